@@ -10,30 +10,53 @@ set -euo pipefail
 window_title="Kavimor - Sollentra"
 self=$(realpath "$0")
 
-# On the virtual display: the window manager, the program, its window, the close request.
+# On the virtual display: the window manager, the program, its window, the close request. Each
+# step waits for what the next relies on, with a bound, and every way out says why.
 if [ "${1:-}" = "--on-display" ]; then
   program=$2
+  fail() { echo "install-check: $*" >&2; exit 1; }
+  # Runs the command every tenth of a second until it succeeds; false after that many tries.
+  wait_for() {
+    local tenths=$1; shift
+    for _ in $(seq "$tenths"); do
+      "$@" >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  managed() { wmctrl -l | grep -qF "$window_title"; }
+  running() { kill -0 "$pid" 2>/dev/null; }
+
   openbox >/dev/null 2>&1 &
+  wm=$!
+  wait_for 200 wmctrl -m || fail "the window manager did not start within 20 s"
   "$program" &
   pid=$!
-  if ! timeout 30 xdotool search --sync --name "$window_title" >/dev/null; then
-    echo "the window \"$window_title\" did not appear" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
+  if ! wait_for 300 managed; then
+    running && kill "$pid"
+    fail "the window \"$window_title\" was not managed by the window manager within 30 s"
   fi
   sleep 3
-  kill -0 "$pid" || { echo "the program ended by itself" >&2; exit 1; }
-  wmctrl -c "$window_title"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "the program is still running 10 s after the close request" >&2
-    kill "$pid"
-    exit 1
+  if ! running; then
+    status=0
+    wait "$pid" || status=$?
+    fail "the program ended by itself with status $status"
   fi
-  wait "$pid" || { echo "the program exited with status $?" >&2; exit 1; }
+  # A close request the window manager did not take (it may still be arranging the window) is
+  # asked again, every half second for 10 s.
+  for _ in $(seq 20); do
+    running || break
+    wmctrl -c "$window_title" >/dev/null 2>&1 || true
+    wait_for 5 sh -c "! kill -0 $pid" || true
+  done
+  if running; then
+    kill "$pid"
+    fail "the program was still running 10 s after the first close request"
+  fi
+  status=0
+  wait "$pid" || status=$?
+  kill "$wm" 2>/dev/null || true
+  [ "$status" -eq 0 ] || fail "the program exited with status $status on the close request"
   echo "started and closed through the window manager"
   exit 0
 fi
