@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     const double walkRate = MegabytesPerSecond(
         fileName,
         [](const std::string& line, auto&& take) {
-            TFieldWalker walker(line);
+            TFieldWalker walker(line, WordDelimiter);
             std::string word;
             while (walker.Next(word)) {
                 take(word);

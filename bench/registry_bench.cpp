@@ -5,6 +5,7 @@
 #include "WhoisClient.h"
 #include "WhoisLookup.h"
 #include "WhoisTestServer.h"
+#include "Wordings.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -41,7 +42,9 @@ int main(int argc, char* argv[])
         "and will be replenished in %.3f seconds\r\n");
     const int nominetSpacingMs = DefaultWhoisServers().at(".co.uk").SpacingMs;
     TWhoisClient client;
-    TWhoisLookup lookup(client, {{".co.uk", {"127.0.0.1", limited.Port(), nominetSpacingMs, ""}}});
+    TWhoisLookup lookup(
+        client,
+        {{".co.uk", {"127.0.0.1", limited.Port(), nominetSpacingMs, "", std::string(GenericWording)}}});
     int notAnswered = 0;
     auto start = Clock::now();
     for (int i = 0; i < names; ++i)
@@ -51,7 +54,8 @@ int main(int argc, char* argv[])
 
     // A server whose connects never complete, with the default connect time-out.
     TUnansweredListener unanswered;
-    TWhoisLookup outage(client, {{".com", {"127.0.0.1", unanswered.Port(), 0, ""}}});
+    TWhoisLookup outage(client,
+                        {{".com", {"127.0.0.1", unanswered.Port(), 0, "", std::string(GenericWording)}}});
     start = Clock::now();
     for (int i = 0; i < unreachableNames; ++i)
         outage.Check("name" + std::to_string(i), ".com");

@@ -38,7 +38,7 @@ void TCheckingRun::Search()
 bool TCheckingRun::CheckLine(const std::string& line, const std::vector<std::string>& ignorePhrases)
 {
     std::string& name = FChecker.CurrentName;
-    TFieldWalker fields(line);
+    TFieldWalker fields(line, ' ');
     std::string word;
     while (fields.Next(word)) {
         name = CleanCandidate(word, FChecker.AllowedCharSet());

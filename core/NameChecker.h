@@ -24,10 +24,11 @@ enum class TVerdictKind
 // Why a name was not answered.
 enum class TNoAnswer
 {
-    Failed,      // no answer, an error, or an answer cut short
-    Limited,     // the registry kept refusing for its limit
-    Unsupported, // the registry holds no data for the suffix
-    Stopped,     // the user stopped the question
+    Failed,       // no answer, an error, or an answer cut short
+    Limited,      // the registry kept refusing for its limit
+    Unsupported,  // the registry holds no data for the suffix
+    Unrecognised, // the registry answered in none of its known wordings
+    Stopped,      // the user stopped the question
 };
 
 // The longest wait a verdict names: longer than any wait a run sits out, and short enough to count
@@ -40,6 +41,7 @@ struct TVerdict
     TNoAnswer Reason = TNoAnswer::Failed; // for NotAnswered
     std::optional<double> WaitSeconds;    // for Limited, when the registry names a wait
     bool Recognised = false;              // read from a registry's own wording
+    std::string Note;                     // for Free: why the registry's word is no promise
 };
 
 // What one question about a name brought back.

@@ -22,11 +22,12 @@ bool CountsAsSpace(char c)
 }
 
 // Reads the field that starts at pos into field (trimmed) and returns the position after its delimiter.
-std::size_t ReadField(std::string_view line, std::size_t pos, std::string& field)
+std::size_t ReadField(std::string_view line, std::size_t pos, std::optional<char> delimiterChar,
+                      std::string& field)
 {
     std::size_t end = line.size();
-    if (WordDelimiter) {
-        const char delimiter = *WordDelimiter;
+    if (delimiterChar) {
+        const char delimiter = *delimiterChar;
         end = pos;
         while (end < line.size() && (CountsAsSpace(line[end]) ? ' ' : line[end]) != delimiter) {
             ++end;
@@ -34,7 +35,7 @@ std::size_t ReadField(std::string_view line, std::size_t pos, std::string& field
     }
     field.assign(line.substr(pos, end - pos));
     // With the space as delimiter no byte of a field is or counts as a space: nothing to map or trim.
-    if (WordDelimiter != ' ') {
+    if (delimiterChar != ' ') {
         std::replace_if(field.begin(), field.end(), CountsAsSpace, ' ');
         // Trimmed in place: the field buffer is reused for every word of a line.
         const std::string_view kept = Trimmed(field);
@@ -60,7 +61,7 @@ std::string WordAt(std::string_view line, int n)
         if (pos >= line.size()) {
             return {};
         }
-        pos = ReadField(line, pos, field);
+        pos = ReadField(line, pos, WordDelimiter, field);
     }
     return field;
 }
@@ -79,14 +80,13 @@ std::string Unscramble(std::string_view text)
 
 bool TFieldWalker::Next(std::string& word)
 {
-    if (FDone || FPos >= FLine.size()) {
-        FDone = true;
-        word.clear();
-        return false;
+    while (FPos < FLine.size()) {
+        FPos = ReadField(FLine, FPos, FDelimiter, word);
+        if (!word.empty())
+            return true;
     }
-    FPos = ReadField(FLine, FPos, word);
-    FDone = word.empty();
-    return !FDone;
+    word.clear();
+    return false;
 }
 
 namespace {

@@ -30,19 +30,21 @@ std::string WordAt(std::string_view line, int n);
 // text without its decimal digits and without any "|".
 std::string Unscramble(std::string_view text);
 
-// Walks a line's fields once, front to back, giving WordAt(line, 1), WordAt(line, 2), ... up to the
-// first empty field. Calling WordAt for every field would rescan the line from its start each time.
+// Walks a line's fields once, front to back, giving every field that is not empty, in order: the
+// fields WordAt would give with delimiter as WordDelimiter, without the empty ones that blanks at the
+// start or end of a line and blanks in a row make. Calling WordAt for every field would rescan the
+// line from its start each time, and stopping at the first empty field would lose every word after
+// a double blank.
 class TFieldWalker
 {
   public:
-    explicit TFieldWalker(std::string_view line) : FLine(line) {}
+    TFieldWalker(std::string_view line, std::optional<char> delimiter) : FLine(line), FDelimiter(delimiter) {}
 
-    // Puts the next word into word and returns true; returns false at the first empty field and
-    // at every call after it.
+    // Puts the next word into word and returns true; false, with word empty, once the line is done.
     bool Next(std::string& word);
 
   private:
     std::string_view FLine;
+    std::optional<char> FDelimiter;
     std::size_t FPos = 0;
-    bool FDone = false;
 };

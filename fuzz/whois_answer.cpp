@@ -1,8 +1,8 @@
 // WHOIS answers as a registry (or anything posing as one) may send them: the old trimming and
 // markers, the classification, what the panel shows, and the More Info cuts of a detail answer.
 //
-// Input: byte 0 picks the suffix; then the name asked, up to the first line feed; the rest is the
-// answer.
+// Input: byte 0 picks the suffix and whether the registry's wording is known; then the name asked, up to the
+// first line feed; the rest is the answer.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(trimmed.size() <= answer.size());
     (void)IsAvailableAnswer(trimmed, suffix);
 
-    const TVerdict verdict = ClassifyAnswer(answer, suffix, asked);
+    const TWording* wording = data[0] & 0x80 ? FindWording(GenericWording) : nullptr;
+    const TVerdict verdict = ClassifyAnswer(answer, suffix, asked, wording);
     if (verdict.WaitSeconds)
         FUZZ_CHECK(verdict.Kind == TVerdictKind::Limited && std::isfinite(*verdict.WaitSeconds) &&
                    *verdict.WaitSeconds >= 0);

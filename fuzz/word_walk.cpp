@@ -1,5 +1,5 @@
 // The word walk and the cleaning of words into candidate names. The walk over a line's fields must
-// give exactly WordAt(line, 1), WordAt(line, 2), ... up to the first empty field; a cleaned candidate
+// give exactly the fields WordAt(line, 1), WordAt(line, 2), ... that are not empty; a cleaned candidate
 // keeps only allowed bytes, in their order, and never a byte of 128 or more.
 //
 // Input: byte 0 picks the field delimiter (none when even, else byte 1), byte 2 the cleaning options
@@ -15,7 +15,7 @@
 
 namespace {
 // WordAt rescans the line for every field; longer lines only slow the fuzzer down.
-constexpr std::size_t MaxLine = 4096;
+constexpr std::size_t MaxLine = 1024;
 
 bool IsSubsequence(std::string_view part, std::string_view whole)
 {
@@ -39,12 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view line(reinterpret_cast<const char*>(data) + 3, std::min(size - 3, MaxLine));
 
     std::vector<std::string> words;
-    TFieldWalker walker(line);
-    for (std::string word; walker.Next(word);) {
-        FUZZ_CHECK(word == WordAt(line, static_cast<int>(words.size()) + 1));
+    TFieldWalker walker(line, WordDelimiter);
+    int field = 1;
+    for (std::string word; walker.Next(word); ++field) {
+        while (WordAt(line, field).empty())
+            ++field;
+        FUZZ_CHECK(word == WordAt(line, field));
         words.push_back(word);
     }
-    FUZZ_CHECK(WordAt(line, static_cast<int>(words.size()) + 1).empty());
+    // No field after the last word holds one.
+    for (std::size_t rest = std::size_t(field); rest <= line.size() + 1; ++rest)
+        FUZZ_CHECK(WordAt(line, static_cast<int>(rest)).empty());
     std::string after;
     FUZZ_CHECK(!walker.Next(after) && after.empty());
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "Suffixes.h"
@@ -10,11 +11,6 @@
 #include "myutils.h"
 
 namespace {
-bool ContainsNoCase(std::string_view text, std::string_view needle)
-{
-    return FindNoCase(text, needle) != std::string_view::npos;
-}
-
 // The answer's lines, each without its line end (LF or CR LF).
 std::vector<std::string_view> Lines(std::string_view answer)
 {
@@ -53,70 +49,93 @@ std::size_t EndOfRecord(std::string_view answer)
     return std::string_view::npos;
 }
 
-bool IsLimitLine(std::string_view line)
+// text with the domain asked in place of "NAME".
+std::string WithName(std::string_view text, std::string_view asked)
 {
-    return StartsNoCase(line, "WHOIS LIMIT EXCEEDED") ||
-           (ContainsNoCase(line, "query quota for") && ContainsNoCase(line, "exceeded"));
+    std::string filled(text);
+    for (std::size_t at = filled.find("NAME"); at != std::string::npos;
+         at = filled.find("NAME", at + asked.size()))
+        filled.replace(at, 4, asked);
+    return filled;
 }
 
-// A registry that cannot answer now.
-bool IsOutOfServiceLine(std::string_view line)
+std::string_view WithoutFullStop(std::string_view text)
 {
-    return ContainsNoCase(line, "database is currently down");
+    if (!text.empty() && text.back() == '.')
+        text.remove_suffix(1);
+    return text;
 }
 
-bool IsUnsupportedLine(std::string_view line)
+// After a field's label: a colon, the dots some registries pad labels with, blanks.
+bool IsLabelEnd(char c)
 {
-    return StartsNoCase(line, "TLD is not supported") ||
-           ContainsNoCase(line, "whois service has been retired");
+    return c == ':' || c == '.' || c == ' ' || c == '\t';
 }
 
-// The texts by which registries say they hold no such name, with or without a full stop.
-bool IsNotFoundLine(std::string_view line, std::string_view asked)
+bool FieldMatches(const std::vector<std::string_view>& lines, std::size_t index, std::string_view rule,
+                  std::string_view asked)
 {
-    if (StartsNoCase(line, "No match for \"")) {
-        const std::string_view quoted = line.substr(14);
-        const std::size_t close = quoted.find('"');
-        return close != std::string_view::npos && EqualNoCase(quoted.substr(0, close), asked);
+    const std::size_t bar = rule.find('|');
+    const std::string_view label = rule.substr(0, bar);
+    const std::string value = WithName(rule.substr(bar + 1), asked);
+    const std::string_view line = TrimBlanks(lines[index]);
+    if (!StartsNoCase(line, label) || (line.size() > label.size() && !IsLabelEnd(line[label.size()])))
+        return false;
+    std::string_view rest = line.substr(label.size());
+    while (!rest.empty() && IsLabelEnd(rest.front()))
+        rest.remove_prefix(1);
+    if (rest.empty() && index + 1 < lines.size())
+        rest = TrimBlanks(lines[index + 1]);
+    return value == "*" ? !rest.empty() : EqualNoCase(rest, value);
+}
+
+bool RuleMatches(const TWordingRule& rule, const std::vector<std::string_view>& lines, std::size_t index,
+                 std::string_view asked)
+{
+    if (rule.Match == TMatch::Field)
+        return FieldMatches(lines, index, rule.Text, asked);
+    const std::string text = WithName(rule.Text, asked);
+    const std::string_view line = TrimBlanks(lines[index]);
+    switch (rule.Match) {
+    case TMatch::Line:
+        return EqualNoCase(WithoutFullStop(line), WithoutFullStop(text));
+    case TMatch::Starts:
+        return StartsNoCase(line, text);
+    case TMatch::Contains:
+        return FindNoCase(line, text) != std::string_view::npos;
+    case TMatch::Field:
+        break;
     }
-    if (!line.empty() && line.back() == '.')
-        line.remove_suffix(1);
-    for (std::string_view text :
-         {"Domain not found", "NOT FOUND", "This domain name has not been registered", "No Data Found"})
-        if (EqualNoCase(line, text))
-            return true;
     return false;
 }
 
-// A name that exists in the registry in some form, or may never be registered.
-bool IsReservedLine(std::string_view line)
+// Whether a rule of kind in rules matches a line.
+bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vector<std::string_view>& lines,
+             std::string_view asked)
 {
-    return StartsNoCase(line, "The registration of this domain is restricted") ||
-           StartsNoCase(line, "Name is reserved by") ||
-           StartsNoCase(line, "This domain cannot be registered");
+    for (const TWordingRule& rule : rules)
+        if (rule.Kind == kind)
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (RuleMatches(rule, lines, i, asked))
+                    return true;
+    return false;
 }
 
-// A "Domain Name:" line naming asked, the name on the same line or the next one.
-bool IsRecordOf(const std::vector<std::string_view>& lines, std::size_t index, std::string_view asked)
-{
-    const std::string_view line = TrimBlanks(lines[index]);
-    constexpr std::string_view Label = "Domain name:";
-    if (!StartsNoCase(line, Label))
-        return false;
-    std::string_view name = TrimBlanks(line.substr(Label.size()));
-    if (name.empty() && index + 1 < lines.size())
-        name = TrimBlanks(lines[index + 1]);
-    return EqualNoCase(name, asked);
-}
-
-// The wait a limit answer names: "replenished in 0.141 seconds".
+// The wait a limit answer names: "replenished in 0.141 seconds", "grace period of 1 seconds",
+// "Please go away for 13 Seconds", "wait 7 seconds".
 std::optional<double> NamedWait(std::string_view answer)
 {
-    constexpr std::string_view Marker = "replenished in ";
-    const std::size_t at = FindNoCase(answer, Marker);
+    std::size_t at = std::string_view::npos;
+    std::size_t length = 0;
+    for (const std::string_view marker : {"replenished in ", "grace period of ", "go away for ", "wait "}) {
+        at = FindNoCase(answer, marker);
+        length = marker.size();
+        if (at != std::string_view::npos)
+            break;
+    }
     if (at == std::string_view::npos)
         return std::nullopt;
-    const std::string number(answer.substr(at + Marker.size(), 32));
+    const std::string number(answer.substr(at + length, 32));
     char* end = nullptr;
     const double seconds = std::strtod(number.c_str(), &end);
     if (end == number.c_str() || !std::isfinite(seconds) || seconds < 0)
@@ -139,7 +158,8 @@ TVerdict Recognised(TVerdictKind kind, TNoAnswer reason = TNoAnswer::Failed)
 }
 } // namespace
 
-TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked)
+TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked,
+                        const TWording* wording)
 {
     if (TrimBlanks(answer).empty() || TWhoisClient::IsErrorText(answer))
         return Verdict(TVerdictKind::NotAnswered);
@@ -147,26 +167,35 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
     std::vector<std::string_view> lines = Lines(answer);
     const auto end = std::find_if(lines.begin(), lines.end(), IsEndOfRecord);
     lines.erase(end, lines.end());
-    const auto any = [&lines](auto test) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&test](std::string_view line) { return test(TrimBlanks(line)); });
+    // A server whose wording is not known is read by the wording most registries share, then by
+    // the old markers.
+    const std::span<const TWordingRule> own = (wording ? wording : FindWording(GenericWording))->Rules;
+    const auto said = [&](TRuleKind kind) {
+        return AnyRule(CommonWordingRules(), kind, lines, asked) || AnyRule(own, kind, lines, asked);
     };
 
-    if (any(IsLimitLine)) {
+    if (said(TRuleKind::Limited)) {
         TVerdict verdict = Recognised(TVerdictKind::Limited, TNoAnswer::Limited);
         verdict.WaitSeconds = NamedWait(answer);
         return verdict;
     }
-    if (any(IsOutOfServiceLine))
+    if (said(TRuleKind::Failed))
         return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Failed);
-    if (any(IsUnsupportedLine))
+    if (said(TRuleKind::Unsupported))
         return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Unsupported);
-    if (any([asked](std::string_view line) { return IsNotFoundLine(line, asked); }))
-        return Recognised(TVerdictKind::Free);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (IsRecordOf(lines, i, asked) || IsReservedLine(TrimBlanks(lines[i])))
-            return Recognised(TVerdictKind::Taken);
+    if (said(TRuleKind::Free)) {
+        TVerdict verdict = Recognised(TVerdictKind::Free);
+        if (wording)
+            verdict.Note = std::string(wording->FreeNote);
+        return verdict;
+    }
+    if (said(TRuleKind::Taken))
+        return Recognised(TVerdictKind::Taken);
 
+    // A registry whose wording is known said something else: a new wording, a refusal, a stale
+    // server. Guessing from it would file names wrongly.
+    if (wording)
+        return Verdict(TVerdictKind::NotAnswered, TNoAnswer::Unrecognised);
     if (IsAvailableAnswer(TrimAnswer(answer, suffix), suffix))
         return Verdict(TVerdictKind::Free);
     return Verdict(TVerdictKind::Taken);

@@ -8,19 +8,23 @@
 #include <string_view>
 
 #include "NameChecker.h"
+#include "Wordings.h"
 
 // The verdict on answer, the untouched reply of a WHOIS server to the question about asked (name +
-// suffix) under suffix:
+// suffix) under suffix, read by the rules every registry shares and by wording, the registry's own
+// (none for a server whose wording is not known, such as one a user added: the wording most
+// registries share then reads it, and the old markers last):
 //  1. empty, or the client's own error text: not answered (failed);
-//  2. a registry's limit answer: limited, with the wait the server names;
-//  3. a registry out of service: not answered (failed); a registry without data for the suffix:
+//  2. a limit answer: limited, with the wait the server names;
+//  3. out of service or refusing this client: not answered (failed); without data for the suffix:
 //     not answered (unsupported);
-//  4. a registry's not-found answer for asked: free;
+//  4. a not-found answer for asked: free, with the wording's note;
 //  5. a record of asked, or a name reserved or blocked from registration: taken;
-//  6. the old markers of the trimmed answer: free;
-//  7. anything else: taken.
-// Steps 2 to 5 mark the verdict Recognised.
-TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked);
+//  6. anything else from a registry whose wording is known: not answered (unrecognised);
+//  7. else the old markers of the trimmed answer: free, or taken.
+// Steps 2 to 5 mark the verdict Recognised; a taken verdict that is not is listed but never cached.
+TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked,
+                        const TWording* wording);
 
 // At most this much of an answer is shown: a label laying out a megabyte freezes the window.
 inline constexpr std::size_t MaxShownAnswer = 64 * 1024;

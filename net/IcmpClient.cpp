@@ -47,34 +47,6 @@ std::size_t HeaderLength(std::span<const uint8_t> datagram)
     return std::size_t(datagram[0] & 0x0f) * 4;
 }
 
-// The short descriptions the error box gives under the number; a number without one leaves the
-// second line empty.
-std::string Description(int32_t winsockError)
-{
-    switch (winsockError) {
-    case 10013:
-        return "Access denied.";
-    case 10040:
-        return "Message too long.";
-    case 10049:
-        return "Cannot assign requested address.";
-    case 10050:
-        return "Network is down.";
-    case 10051:
-        return "Network is unreachable.";
-    case 10055:
-        return "No buffer space available.";
-    case 10060:
-        return "Connection timed out.";
-    case 10061:
-        return "Connection refused.";
-    case 10065:
-        return "No route to host.";
-    default:
-        return {};
-    }
-}
-
 [[noreturn]] void ThrowSocketError(int error)
 {
     throw ESocketError(WinsockErrorFromErrno(error));
@@ -212,7 +184,7 @@ class TClosing
 
 ESocketError::ESocketError(int32_t winsockError)
     : std::runtime_error("Socket Error # " + std::to_string(winsockError) + "\r\n" +
-                         Description(winsockError))
+                         WinsockErrorDescription(winsockError))
 {
 }
 

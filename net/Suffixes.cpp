@@ -1,6 +1,7 @@
 #include "Suffixes.h"
 
 #include "WhoisClient.h"
+#include "Wordings.h"
 
 #include <algorithm>
 
@@ -32,17 +33,18 @@ constexpr std::size_t UkFooterLength = 211;
 
 TWhoisServerTable DefaultWhoisServers()
 {
-    const TWhoisServer verisign{"whois.verisign-grs.com", 43, 100, ""};
-    const TWhoisServer nominet{"whois.nic.uk", 43, 250, "https://rdap.nominet.uk/uk/"};
+    const std::string generic(GenericWording);
+    const TWhoisServer verisign{"whois.verisign-grs.com", 43, 100, "", generic};
+    const TWhoisServer nominet{"whois.nic.uk", 43, 250, "https://rdap.nominet.uk/uk/", generic};
     TWhoisServerTable servers{
         {".com", verisign},
         {".net", verisign},
-        {".org", {"whois.pir.org", 43, 100, "https://rdap.publicinterestregistry.org/rdap/"}},
+        {".org", {"whois.pir.org", 43, 100, "https://rdap.publicinterestregistry.org/rdap/", generic}},
         {".co.uk", nominet},
         {".me.uk", nominet},
-        {".biz", {"whois.nic.biz", 43, 100, "https://rdap.nic.biz/"}},
+        {".biz", {"whois.nic.biz", 43, 100, "https://rdap.nic.biz/", generic}},
         // The .info registry's port 43 answers only "TLD is not supported.".
-        {".info", {"", 43, 100, "https://rdap.identitydigital.services/rdap/"}},
+        {".info", {"", 43, 100, "https://rdap.identitydigital.services/rdap/", generic}},
     };
     servers[".com"].RdapBase = "https://rdap.verisign.com/com/v1/";
     servers[".net"].RdapBase = "https://rdap.verisign.com/net/v1/";

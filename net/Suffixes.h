@@ -27,6 +27,9 @@ struct TWhoisServer
     uint16_t Port = 43;
     int SpacingMs = DefaultWhoisSpacingMs; // the least time between two exchanges with Host
     std::string RdapBase;                  // with its path and trailing slash; empty for none
+    // The family of wordings its answers are read by (Wordings.h); empty where none is known, so
+    // that the old markers read them.
+    std::string Wording;
 };
 using TWhoisServerTable = std::map<std::string, TWhoisServer, std::less<>>;
 

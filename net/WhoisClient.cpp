@@ -18,41 +18,6 @@
 
 namespace {
 
-struct TErrorName
-{
-    int32_t Number;
-    std::string_view Text;
-};
-
-constexpr std::array<TErrorName, 51> ErrorNames{{
-    {10004, "Error WSAEINTR"},           {10009, "Error WSAEBADF"},
-    {10013, "Error WSAEACCES"},          {10014, "Error WSAEFAULT"},
-    {10022, "Error WSAEINVAL"},          {10024, "Error WSAEMFILE"},
-    {10035, "Error WSAEWOULDBLOCK"},     {10036, "Error WSAEINPROGRESS"},
-    {10037, "Error WSAEALREADY"},        {10038, "Error WSAENOTSOCK"},
-    {10039, "Error WSAEDESTADDRREQ"},    {10040, "Error WSAEMSGSIZE"},
-    {10041, "Error WSAEPROTOTYPE"},      {10042, "Error WSAENOPROTOOPT"},
-    {10043, "Error WSAEPROTONOSUPPORT"}, {10044, "Error WSAESOCKTNOSUPPORT"},
-    {10045, "Error WSAEOPNOTSUPP"},      {10046, "Error WSAEPFNOSUPPORT"},
-    {10047, "Error WSAEAFNOSUPPORT"},    {10048, "Error WSAEADDRINUSE"},
-    {10049, "Error WSAEADDRNOTAVAIL"},   {10050, "Error WSAENETDOWN"},
-    {10051, "Error WSAENETUNREACH"},     {10052, "Error WSAENETRESET"},
-    {10053, "Error WSAECONNABORTED"},    {10054, "Error WSAECONNRESET"},
-    {10055, "Error WSAENOBUFS"},         {10056, "Error WSAEISCONN"},
-    {10057, "Error WSAENOTCONN"},        {10058, "Error WSAESHUTDOWN"},
-    {10059, "Error WSAETOOMANYREFS"},    {10060, "Error WSAETIMEDOUT"},
-    {10061, "Error WSAECONNREFUSED"},    {10062, "Error WSAELOOP"},
-    {10063, "Error WSAENAMETOOLONG"},    {10064, "Error WSAEHOSTDOWN"},
-    {10065, "Error WSAEHOSTUNREACH"},    {10066, "Error WSAENOTEMPTY"},
-    {10067, "Error WSAEPROCLIM"},        {10068, "Error WSAEUSERS"},
-    {10069, "Error WSAEDQUOT"},          {10070, "Error WSAESTALE"},
-    {10071, "Error WSAEREMOTE"},         {10091, "Error WSASYSNOTREADY"},
-    {10092, "Error WSAVERNOTSUPPORTED"}, {10093, "Error WSANOTINITIALISED"},
-    {10101, "Error WSAEDISCON"},         {11001, "Error WSAHOST_NOT_FOUND"},
-    {11002, "Error WSATRY_AGAIN"},       {11003, "Error WSANO_RECOVERY"},
-    {11004, "Error WSANO_DATA"},
-}};
-
 // A failed step reports its errno as the WinSock number; take errno before anything
 // else (an event handler, say) can overwrite it.
 int32_t LastSocketError()
@@ -64,6 +29,8 @@ int32_t LastSocketError()
 constexpr int32_t WinsockErrorBase = 10000;
 // What a name that cannot be resolved reports.
 constexpr int32_t HostNotFound = 11001;
+// What an answer that reached MaxAnswerBytes reports: WSAEMSGSIZE.
+constexpr int32_t AnswerTooLong = 10040;
 
 } // namespace
 
@@ -107,8 +74,10 @@ TQueryResult TWhoisClient::Query(std::string& Answer)
         // Part of an answer from an exchange that failed is no answer.
         if (last.Failed())
             Answer.clear();
-        // A server that cannot be reached, or that drips past the deadline, is not asked nine times more.
-        if (last.Failure == TFailure::Connect || last.Failure == TFailure::Deadline)
+        // A server that cannot be reached, drips past the deadline or streams without end is not
+        // asked nine times more.
+        if (last.Failure == TFailure::Connect || last.Failure == TFailure::Deadline ||
+            last.Failure == TFailure::Overflow)
             break;
         if (!Answer.empty())
             return TQueryResult::Answered;
@@ -201,6 +170,11 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
             const char* end = begin + result;
             Answer.append(begin, std::find(begin, end, '\0'));
         }
+        // An answer that reached the cap was cut short: whatever it said, its end is missing.
+        if (received >= MaxAnswerBytes) {
+            status = {TFailure::Overflow, AnswerTooLong};
+            statusValue = AnswerTooLong - WinsockErrorBase;
+        }
         Raise(AfterReciveInformation, result != -1, statusValue);
     }
 
@@ -288,18 +262,16 @@ bool TWhoisClient::WaitFor(int socket, short events, int ms)
 
 bool TWhoisClient::IsErrorText(std::string_view text)
 {
-    return std::any_of(ErrorNames.begin(), ErrorNames.end(),
-                       [text](const TErrorName& name) { return name.Text == text; });
+    constexpr std::string_view Prefix = "Error ";
+    return text.starts_with(Prefix) && WinsockErrorNumber(text.substr(Prefix.size())).has_value();
 }
 
-std::optional<std::string_view> TWhoisClient::ErrorText(int32_t winsockError)
+std::optional<std::string> TWhoisClient::ErrorText(int32_t winsockError)
 {
-    const auto found =
-        std::find_if(ErrorNames.begin(), ErrorNames.end(),
-                     [winsockError](const TErrorName& name) { return name.Number == winsockError; });
-    if (found == ErrorNames.end())
+    const std::optional<std::string_view> name = WinsockErrorName(winsockError);
+    if (!name)
         return std::nullopt;
-    return found->Text;
+    return "Error " + std::string(*name);
 }
 
 void TWhoisClient::Raise(const TNotifyEvent& event)

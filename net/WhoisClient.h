@@ -44,7 +44,8 @@ class TWhoisClient
     static constexpr int DefaultReceiveWaitMs = 3000;
     static constexpr int MaxExchanges = 10;
     static constexpr std::size_t ReceiveBufferSize = 500;
-    // A hostile server could stream forever; the answer stops growing here.
+    // A hostile server could stream forever; the answer stops growing here, and one that reaches
+    // this is cut short: a failure with no answer but "Error WSAEMSGSIZE".
     static constexpr std::size_t MaxAnswerBytes = 1024 * 1024;
     static constexpr int IdleSliceMs = 50;
 
@@ -94,6 +95,7 @@ class TWhoisClient
         None,
         Connect,  // no connection: the server cannot be reached
         Deadline, // the exchange ran out of time
+        Overflow, // the answer reached MaxAnswerBytes
         Other,
     };
     struct ExchangeStatus
@@ -112,7 +114,7 @@ class TWhoisClient
     bool WaitFor(int socket, short events, int ms);
     // Waits until the server may be asked again; false when aborted meanwhile.
     bool Pace(const std::string& host);
-    static std::optional<std::string_view> ErrorText(int32_t winsockError);
+    static std::optional<std::string> ErrorText(int32_t winsockError);
 
     void Raise(const TNotifyEvent& event);
     void Raise(const TAfterNetworkOperation& event, bool theResult, int32_t errorNumb);

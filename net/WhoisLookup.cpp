@@ -100,7 +100,7 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
     if (query == TQueryResult::Unreachable)
         FDownUntil[server.Host] = Clock::now() + DownFor;
     TCheckResult result;
-    result.Verdict = ClassifyAnswer(answer, suffix, asked);
+    result.Verdict = ClassifyAnswer(answer, suffix, asked, FindWording(server.Wording));
     result.Answer = AnswerToShow(answer, suffix, result.Verdict);
     return result;
 }

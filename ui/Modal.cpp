@@ -18,6 +18,16 @@ QString Title()
     return QApplication::applicationName();
 }
 
+// A message box whose text can be selected and copied: it may carry an address or a file name the
+// user needs elsewhere.
+int ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& text,
+            QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, Title(), text, buttons, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return box.exec();
+}
+
 QString RunFileDialog(QWidget* parent, TModalKind kind, const QString& title, const QString& filter,
                       const QString& defaultSuffix)
 {
@@ -50,14 +60,14 @@ void TModal::Information(QWidget* parent, const QString& text)
     if (Handler())
         Handler()({TModalKind::Information, Title(), text, {}, {}, nullptr});
     else
-        QMessageBox::information(parent, Title(), text, QMessageBox::Ok);
+        ShowBox(QMessageBox::Information, parent, text, QMessageBox::Ok);
 }
 
 bool TModal::Question(QWidget* parent, const QString& text)
 {
     if (Handler())
         return Handler()({TModalKind::Question, Title(), text, {}, {}, nullptr}).Accepted;
-    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No) ==
+    return ShowBox(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -74,7 +84,7 @@ void TModal::Error(const QString& text)
     if (Handler())
         Handler()({TModalKind::Error, Title(), shown, {}, {}, nullptr});
     else
-        QMessageBox::critical(QApplication::activeWindow(), Title(), shown, QMessageBox::Ok);
+        ShowBox(QMessageBox::Critical, QApplication::activeWindow(), shown, QMessageBox::Ok);
 }
 
 QString TModal::OpenFileName(QWidget* parent, const QString& title, const QString& filter,

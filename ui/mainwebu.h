@@ -243,7 +243,8 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     void PingBtnClick();
     void ICMPReply(TIcmpClient& sender, const TReplyStatus& status);
 
-    // Starts the desktop's web browser with address and returns at once; a failed start is silent.
+    // Starts the desktop's web browser with address and returns at once; when the desktop cannot
+    // open it, says so, showing the address to copy.
     void OpenInBrowser(const std::string& address);
     void LB1DblClick();
     void LB2DblClick();

@@ -9,7 +9,10 @@
 
 void TMainForm::OpenInBrowser(const std::string& address)
 {
-    FOpenUrl(QUrl(Latin1(address)));
+    if (!FOpenUrl(QUrl(Latin1(address))))
+        TModal::Information(this,
+                            QStringLiteral("The desktop could not open this address in a web browser:\n\n") +
+                                Latin1(address));
 }
 
 void TMainForm::LB1DblClick()

@@ -54,7 +54,8 @@ class THttpGrabThread
 {
   public:
     THttpGrabThread(THttpGrabber& grabber, TRequestInfos info, TEasy easy)
-        : Info(std::move(info)), FGrabber(grabber), FEasy(std::move(easy))
+        : Info(std::move(info)), FGrabber(grabber), FEasy(std::move(easy)),
+          FMaxBodyBytes(grabber.MaxBodyBytes)
     {
     }
 
@@ -102,18 +103,23 @@ class THttpGrabThread
         });
     }
 
+    // Why a transfer that ended well is no page: a final status outside 2xx, as "404 Not Found".
+    std::string ErrorStatus() const;
+
     static size_t Write(char* data, size_t size, size_t count, void* self);
     static size_t Header(char* data, size_t size, size_t count, void* self);
     static int Prerequest(void* self, char*, char*, int, int);
 
     THttpGrabber& FGrabber;
     TEasy FEasy;
+    const int64_t FMaxBodyBytes; // copied at the start: the grabber's may change meanwhile
     std::mutex FMutex;
     std::condition_variable FWake;
     bool FCancelled = false;
     bool FStarted = false; // OnProgress at position 0 was raised
     bool FResponded = false;
     long FLastStatus = 0;
+    std::string FStatusLine; // of the latest response, as the server wrote it
     std::string FTooLarge;
 };
 
@@ -180,7 +186,7 @@ size_t THttpGrabThread::Write(char* data, size_t size, size_t count, void* self)
     // The body goes on in pieces of at most PieceSize bytes, each with its own progress.
     for (size_t at = 0; at < bytes; at += THttpGrabber::PieceSize) {
         const size_t piece = std::min(THttpGrabber::PieceSize, bytes - at);
-        if (thread.Position + int64_t(piece) > THttpGrabber::MaxBodyBytes) {
+        if (thread.Position + int64_t(piece) > thread.FMaxBodyBytes) {
             thread.FTooLarge = "Page too large";
             return CURL_WRITEFUNC_ERROR;
         }
@@ -203,6 +209,7 @@ size_t THttpGrabThread::Header(char* data, size_t size, size_t count, void* self
     const int32_t userData = thread.Info.UserData;
     CURL* easy = thread.FEasy.get();
     if (line.starts_with("HTTP/")) {
+        thread.FStatusLine = std::string(TrimBlanks(line));
         if (!thread.FResponded) {
             long requestSize = 0;
             curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
@@ -225,6 +232,18 @@ size_t THttpGrabThread::Header(char* data, size_t size, size_t count, void* self
         }
     }
     return size * count;
+}
+
+std::string THttpGrabThread::ErrorStatus() const
+{
+    long status = 0;
+    curl_easy_getinfo(FEasy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status == 0 || status / 100 == 2)
+        return {};
+    // "HTTP/1.1 404 Not Found": the code and the reason after the protocol; HTTP/2 sends no reason.
+    const std::size_t space = FStatusLine.find(' ');
+    const std::string told = space == std::string::npos ? std::string() : FStatusLine.substr(space + 1);
+    return told.starts_with(std::to_string(status)) ? told : std::to_string(status);
 }
 
 int THttpGrabThread::Prerequest(void* self, char*, char*, int, int)
@@ -261,8 +280,13 @@ void THttpGrabThread::Run()
         curl_multi_remove_handle(multi.get(), easy);
     }
 
+    const std::string errorStatus = result == CURLE_OK ? ErrorStatus() : std::string();
     if (Cancelled() || !Continue) {
         HasBuffer = false;
+    } else if (!errorStatus.empty()) {
+        // An error page is no page: its text is the server's, not what was asked for.
+        HasBuffer = false;
+        Fail("The server answered " + errorStatus);
     } else if (result == CURLE_OK) {
         // The end of the body, as the platform client saw it: one more progress, unchanged.
         if (!Begin() || !Progress())

@@ -3,10 +3,12 @@
 // body back on the user-interface thread: saved to a file, or held in memory. Every hand-over waits
 // until the user-interface thread has run it, so OnProgress can cancel through Continue.
 //
-// Every download ends in exactly one way: a done event, OnError (an empty body is an error too), or
-// a cancel by its caller (Continue cleared, or Cancel). Waits and size are bounded: a connect gives
-// up after 15 s, a transfer slower than 1 byte a second for 30 s fails, and a body past 32 MiB fails
-// with "Page too large". Destroying the grabber cancels its downloads and waits for their workers.
+// Every download ends in exactly one way: a done event, OnError (an empty body is an error too, and
+// so is a final status outside 2xx: "The server answered 404 Not Found"), or a cancel by its caller
+// (Continue cleared, or Cancel). Waits and size are bounded: a connect gives up after 15 s, a
+// transfer slower than 1 byte a second for 30 s fails, and a body past MaxBodyBytes (32 MiB unless
+// set) fails with "Page too large". Destroying the grabber cancels its downloads and waits for their
+// workers.
 #pragma once
 
 #include <QObject>
@@ -48,7 +50,7 @@ class THttpGrabber : public QObject
 
   public:
     static constexpr std::size_t PieceSize = 513;
-    static constexpr int64_t MaxBodyBytes = 32 * 1024 * 1024;
+    static constexpr int64_t DefaultMaxBodyBytes = 32 * 1024 * 1024;
     static constexpr long MaxRedirects = 10;
 
     using TUrlEvent = std::function<void(THttpGrabber& Sender, int32_t UserData, const std::string& Url)>;
@@ -84,6 +86,8 @@ class THttpGrabber : public QObject
     // How long a connect may take, and how long a transfer may stay under 1 byte a second.
     long ConnectTimeoutMs = 15000;
     long LowSpeedSeconds = 30;
+    // The largest body taken; a longer one is "Page too large".
+    int64_t MaxBodyBytes = DefaultMaxBodyBytes;
 
     TOnDoneFile OnDoneFile;
     TOnDoneStream OnDoneStream;

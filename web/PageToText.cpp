@@ -1,29 +1,84 @@
 #include "PageToText.h"
 
 #include <algorithm>
+#include <array>
 
 #include "HTMLPars.h"
 
+namespace {
+// Elements whose contents a browser never shows as text.
+constexpr std::array<std::string_view, 3> HiddenElements{"SCRIPT", "STYLE", "NOSCRIPT"};
+
+bool IsHidden(std::string_view tagName)
+{
+    // "<script/>" and "<style foo>" name the element as well as "<script>".
+    const std::string_view name = tagName.substr(0, tagName.find('/', 1));
+    return std::find(HiddenElements.begin(), HiddenElements.end(), name) != HiddenElements.end();
+}
+
+bool IsHiddenEnd(std::string_view tagName)
+{
+    return tagName.starts_with('/') && IsHidden(tagName.substr(1));
+}
+
+// page without its comments. A comment may hold ">" and "<", which the tokenizer would take for the
+// end of a tag and the start of the next, leaving its words as text; so they go before it sees them.
+std::string WithoutComments(std::string_view page)
+{
+    std::string kept;
+    kept.reserve(page.size());
+    for (;;) {
+        const std::size_t open = page.find("<!--");
+        if (open == std::string_view::npos)
+            break;
+        kept.append(page.substr(0, open));
+        const std::size_t close = page.find("-->", open + 4);
+        if (close == std::string_view::npos)
+            return kept; // an unclosed comment runs to the end of the page
+        page.remove_prefix(close + 3);
+    }
+    kept.append(page);
+    return kept;
+}
+
+bool IsBlank(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+}
+} // namespace
+
 std::string ConvertPageToText(std::string_view page)
 {
-    page = page.substr(0, page.find('\0'));
+    const std::string visible = WithoutComments(page.substr(0, page.find('\0')));
+    std::string_view rest = visible;
     THTMLParser parser;
-    while (!page.empty()) {
-        const std::size_t end = page.find_first_of("\r\n");
-        parser.Lines.emplace_back(page.substr(0, end));
+    while (!rest.empty()) {
+        const std::size_t end = rest.find_first_of("\r\n");
+        parser.Lines.emplace_back(rest.substr(0, end));
         if (end == std::string_view::npos)
             break;
-        page.remove_prefix(end + (page.substr(end, 2) == "\r\n" ? 2 : 1));
+        rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
     }
     parser.Parse();
 
     std::string scanFile;
-    for (const THTMLToken& token : parser.Tokens) {
-        const auto* text = std::get_if<THTMLText>(&token);
-        // Blank: spaces and control characters only.
-        if (text && std::any_of(text->Text.begin(), text->Text.end(),
-                                [](char c) { return static_cast<unsigned char>(c) > ' '; }))
-            scanFile += text->Text + "\r\n";
+    bool hidden = false;
+    for (std::size_t i = 0; i < parser.Tokens.size(); ++i) {
+        if (const auto* tag = std::get_if<THTMLTag>(&parser.Tokens[i])) {
+            if (IsHidden(tag->Name))
+                hidden = true;
+            else if (IsHiddenEnd(tag->Name))
+                hidden = false;
+            continue;
+        }
+        const std::string& text = std::get<THTMLText>(parser.Tokens[i]).Text;
+        // The text right before a closing script tag is the script's own, also where the tokenizer
+        // skipped the lines that opened it.
+        const auto* next =
+            i + 1 < parser.Tokens.size() ? std::get_if<THTMLTag>(&parser.Tokens[i + 1]) : nullptr;
+        if (hidden || (next && IsHiddenEnd(next->Name)) || IsBlank(text))
+            continue;
+        scanFile += text + "\r\n";
     }
     return scanFile;
 }

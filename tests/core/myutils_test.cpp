@@ -60,10 +60,10 @@ TEST_F(WithDelimiter, QuotesAndLineEndsBecomeSpacesInsideOtherDelimitersFields)
     EXPECT_EQ(WordAt(" , x", 1), "");
 }
 
-std::vector<std::string> WalkedWords(std::string_view line)
+std::vector<std::string> WalkedWords(std::string_view line, std::optional<char> delimiter)
 {
     std::vector<std::string> words;
-    TFieldWalker walker(line);
+    TFieldWalker walker(line, delimiter);
     std::string word;
     while (walker.Next(word)) {
         words.push_back(word);
@@ -72,26 +72,51 @@ std::vector<std::string> WalkedWords(std::string_view line)
     return words;
 }
 
-std::vector<std::string> WordAtWords(std::string_view line)
+// Every field WordAt gives that is not empty, in order.
+std::vector<std::string> NonEmptyFields(std::string_view line)
 {
     std::vector<std::string> words;
-    for (int n = 1; !WordAt(line, n).empty(); ++n) {
-        words.push_back(WordAt(line, n));
+    for (int n = 1; n <= int(line.size()) + 1; ++n) {
+        if (const std::string word = WordAt(line, n); !word.empty())
+            words.push_back(word);
     }
     return words;
 }
 
-TEST_F(WithDelimiter, FieldWalkerGivesWordAtsWordsUpToTheFirstEmptyField)
+TEST_F(WithDelimiter, FieldWalkerGivesEveryWordOfALineWhateverBlanksStandBetween)
+{
+    using TWords = std::vector<std::string>;
+    const struct
+    {
+        const char* Line;
+        TWords Words;
+    } cases[] = {
+        {"alpha beta gamma", {"alpha", "beta", "gamma"}},
+        {" charliez deltaz", {"charliez", "deltaz"}},
+        {"hotelz  indiaz", {"hotelz", "indiaz"}},
+        {"tab\tbed  word", {"tab\tbed", "word"}},
+        {"last ", {"last"}},
+        {"   ", {}},
+        {"", {}},
+        {"say \"hello\" now", {"say", "hello", "now"}},
+        {"one\rtwo\n\nthree", {"one", "two", "three"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WalkedWords(c.Line, ' '), c.Words) << "line \"" << c.Line << "\"";
+    }
+}
+
+TEST_F(WithDelimiter, FieldWalkerGivesTheNonEmptyFieldsOfWordAtForEveryDelimiter)
 {
     const char* lines[] = {
-        "alpha beta gamma", "alpha  beta gamma",    " alpha", "",   "alpha ", "say \"hello\" now",
-        "\"x\" y",          "one\rtwo\nthree four", "a,b c",  "  ",
+        "alpha beta gamma", "alpha  beta gamma",    " alpha", "",   "alpha ",   "say \"hello\" now",
+        "\"x\" y",          "one\rtwo\nthree four", "a,b c",  "  ", ",,a, ,b,",
     };
     for (const std::optional<char> delimiter :
          {std::optional<char>(' '), std::optional<char>(','), std::optional<char>()}) {
         WordDelimiter = delimiter;
         for (const char* line : lines) {
-            EXPECT_EQ(WalkedWords(line), WordAtWords(line)) << "line \"" << line << "\"";
+            EXPECT_EQ(WalkedWords(line, delimiter), NonEmptyFields(line)) << "line \"" << line << "\"";
         }
     }
 }

@@ -56,7 +56,8 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
         {"Verisign free", VerisignFree, ".com", "u34jedzcq.com", TVerdictKind::Free},
         {"Verisign free, LF only", "No match for \"ABC.NET\".\n>>> Last update of whois database: x <<<\n",
          ".net", "abc.net", TVerdictKind::Free},
-        {"Verisign, another name in the No match", VerisignFree, ".com", "other.com", TVerdictKind::Taken},
+        {"Verisign, another name in the No match", VerisignFree, ".com", "other.com",
+         TVerdictKind::NotAnswered, TNoAnswer::Unrecognised},
         {"Verisign taken", VerisignTaken, ".net", "google.net", TVerdictKind::Taken},
         {"Verisign reserved, no name servers", "   Domain Name: Y.COM\r\n   Registrar: x\r\n", ".com",
          "y.com", TVerdictKind::Taken},
@@ -96,16 +97,27 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
          "Protection policy.\n",
          ".info", "abc.info", TVerdictKind::Taken},
         {"old reserved text", "Name is reserved by afilias\n", ".info", "abc.info", TVerdictKind::Taken},
-        // The old form: a marker at its fixed place in the trimmed answer.
-        {"old .info marker", "NOT FOUND here", ".info", "abc.info", TVerdictKind::Free},
-        {"old .com marker after the banner", std::string(195, 'b') + "  No match." + std::string(86, 'f'),
-         ".com", "abc.com", TVerdictKind::Free},
-        {"anything else", "Whatever the server says", ".biz", "abc.biz", TVerdictKind::Taken},
         {"server down", "* Sorry, the Whois database is currently down.\r\n", ".com", "abc.com",
          TVerdictKind::NotAnswered, TNoAnswer::Failed},
+        // A limit, whoever the registry names as the one who asked, and whatever comes first.
+        {"quota for a proxy", "Error for \"a.co.uk\".\r\n\r\nQuery quota exceeded for proxy 10.0.0.1\r\n",
+         ".co.uk", "a.co.uk", TVerdictKind::Limited, TNoAnswer::Limited},
+        {"quota for a person", "The WHOIS query quota for user J. Smith has been exceeded.\r\n", ".co.uk",
+         "a.co.uk", TVerdictKind::Limited, TNoAnswer::Limited},
+        {"a limit after a record", "Domain Name: a.biz\r\nrequest limit exceeded for 192.0.2.1\r\n", ".biz",
+         "a.biz", TVerdictKind::Limited, TNoAnswer::Limited},
+        {"only the wait", "Please try later: quota will be replenished in 3600 seconds\n", ".org", "a.org",
+         TVerdictKind::Limited, TNoAnswer::Limited},
+        {"a wording the registry never used", "Whatever the server says", ".biz", "abc.biz",
+         TVerdictKind::NotAnswered, TNoAnswer::Unrecognised},
+        {"the old .com marker from a known registry",
+         std::string(195, 'b') + "  No match." + std::string(86, 'f'), ".com", "abc.com",
+         TVerdictKind::NotAnswered, TNoAnswer::Unrecognised},
     };
+    const TWording* generic = FindWording(GenericWording);
+    ASSERT_NE(generic, nullptr);
     for (const TCase& c : cases) {
-        const TVerdict verdict = ClassifyAnswer(c.answer, c.suffix, c.asked);
+        const TVerdict verdict = ClassifyAnswer(c.answer, c.suffix, c.asked, generic);
         EXPECT_EQ(verdict.Kind, c.kind) << c.what;
         if (c.kind == TVerdictKind::NotAnswered || c.kind == TVerdictKind::Limited) {
             EXPECT_EQ(verdict.Reason, c.reason) << c.what;
@@ -113,10 +125,40 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
     }
 }
 
+// A server a user configured, whose wording nobody knows: the markers at their fixed place decide,
+// and a "taken" that rests on no marker at all is not recognised, so it is never cached.
+TEST(ClassifyAnswer, AnUnknownWordingIsReadByTheOldMarkers)
+{
+    const struct
+    {
+        const char* what;
+        std::string answer;
+        const char* suffix;
+        TVerdictKind kind;
+        bool recognised;
+    } cases[] = {
+        {"old .info marker", "NOT FOUND here", ".info", TVerdictKind::Free, false},
+        {"old .com marker after the banner", std::string(195, 'b') + "  No match." + std::string(86, 'f'),
+         ".com", TVerdictKind::Free, false},
+        {"anything else", "Whatever the server says", ".biz", TVerdictKind::Taken, false},
+        {"a known record still counts", "Domain Name: abc.biz\r\n", ".biz", TVerdictKind::Taken, true},
+        {"a limit still counts", "WHOIS LIMIT EXCEEDED\n", ".biz", TVerdictKind::Limited, true},
+    };
+    for (const auto& c : cases) {
+        const TVerdict verdict = ClassifyAnswer(c.answer, c.suffix, std::string("abc") + c.suffix, nullptr);
+        EXPECT_EQ(verdict.Kind, c.kind) << c.what;
+        EXPECT_EQ(verdict.Recognised, c.recognised) << c.what;
+    }
+}
+
 TEST(ClassifyAnswer, ALimitAnswerNamesItsWaitWhenTheServerDoes)
 {
-    EXPECT_EQ(ClassifyAnswer(NominetQuota2026, ".co.uk", "internet.co.uk").WaitSeconds, 0.141);
-    EXPECT_EQ(ClassifyAnswer(NominetQuota2010, ".co.uk", "internet.co.uk").WaitSeconds, std::nullopt);
+    EXPECT_EQ(
+        ClassifyAnswer(NominetQuota2026, ".co.uk", "internet.co.uk", FindWording(GenericWording)).WaitSeconds,
+        0.141);
+    EXPECT_EQ(
+        ClassifyAnswer(NominetQuota2010, ".co.uk", "internet.co.uk", FindWording(GenericWording)).WaitSeconds,
+        std::nullopt);
 
     // A wait no registry could mean: none named ("inf", "nan") or at most a day, which ends the
     // registry's part in the run. An infinite wait used to reach a conversion to whole seconds.
@@ -129,7 +171,8 @@ TEST(ClassifyAnswer, ALimitAnswerNamesItsWaitWhenTheServerDoes)
         const std::string answer =
             "the WHOIS query quota for x has been exceeded\r\nand will be replenished in " +
             std::string(named) + " seconds\r\n";
-        EXPECT_EQ(ClassifyAnswer(answer, ".co.uk", "x.co.uk").WaitSeconds, wait) << named;
+        EXPECT_EQ(ClassifyAnswer(answer, ".co.uk", "x.co.uk", FindWording(GenericWording)).WaitSeconds, wait)
+            << named;
     }
 }
 
@@ -142,6 +185,7 @@ TEST(AnswerToShow, ARegistrysRecordEndsAtItsLastUpdateLineWithoutTheTerms)
         const char* suffix;
         const char* asked;
         std::string shown;
+        const TWording* wording = FindWording(GenericWording);
     } cases[] = {
         {"Verisign", VerisignFree, ".com", "u34jedzcq.com",
          "No match for \"U34JEDZCQ.COM\".\r\n>>> Last update of whois database: 2026-07-12T12:34:16Z "
@@ -150,18 +194,22 @@ TEST(AnswerToShow, ARegistrysRecordEndsAtItsLastUpdateLineWithoutTheTerms)
          NominetFree.substr(0, NominetFree.find("\r\n\r\n-- ") + 2)},
         {"record without an end line", NominetTaken, ".co.uk", "google.co.uk", NominetTaken},
         {"old form: trimmed as ever", std::string(195, 'b') + "  No match." + std::string(86, 'f'), ".com",
-         "abc.com", "  No match.f"},
+         "abc.com", "  No match.f", nullptr},
         {"error text", "Error WSAECONNREFUSED", ".com", "abc.com", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AnswerToShow(c.answer, c.suffix, ClassifyAnswer(c.answer, c.suffix, c.asked)), c.shown)
+        EXPECT_EQ(AnswerToShow(c.answer, c.suffix, ClassifyAnswer(c.answer, c.suffix, c.asked, c.wording)),
+                  c.shown)
             << c.what;
 }
 
 TEST(AnswerToShow, AHugeAnswerIsCut)
 {
     const std::string answer = "Domain Name: big.biz\n" + std::string(1024 * 1024, 'x');
-    EXPECT_EQ(AnswerToShow(answer, ".biz", ClassifyAnswer(answer, ".biz", "big.biz")).size(), MaxShownAnswer);
+    EXPECT_EQ(
+        AnswerToShow(answer, ".biz", ClassifyAnswer(answer, ".biz", "big.biz", FindWording(GenericWording)))
+            .size(),
+        MaxShownAnswer);
 }
 
 } // namespace

@@ -17,6 +17,8 @@ std::string Reason(int status)
         return "Not Found";
     case 429:
         return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
     default:
         return "Status";
     }

@@ -187,7 +187,7 @@ TEST(IcmpClient, AnUnknownHostIsSocketError11001)
         client.Ping();
         FAIL();
     } catch (const ESocketError& error) {
-        EXPECT_STREQ(error.what(), "Socket Error # 11001\r\n");
+        EXPECT_STREQ(error.what(), "Socket Error # 11001\r\nHost not found.");
     }
 }
 

@@ -57,7 +57,7 @@ TEST(Suffixes, SelectingAServerSetsHostPortAndPaceAndAnUnknownSuffixLeavesThem)
     EXPECT_EQ(client.HostIPAddress(), "");
     EXPECT_EQ(client.SpacingMs, 250);
 
-    const TWhoisServerTable loopback{{".biz", {"127.0.0.1", 4343, 0, ""}}};
+    const TWhoisServerTable loopback{{".biz", {"127.0.0.1", 4343, 0, "", ""}}};
     SelectWhoisServer(client, loopback, ".biz");
     SelectWhoisServer(client, loopback, ".com");
     SelectWhoisServer(client, DefaultWhoisServers(), "");

@@ -256,20 +256,18 @@ TEST(WhoisClient, HostNameAndHostIPAddressClearEachOtherAndTheLastSetIsUsed)
     EXPECT_EQ(client.HostName(), "127.0.0.1");
 }
 
-TEST(WhoisClient, AnEndlessStreamEndsTheExchangeAtOneMebibyte)
+// A stream that reaches the cap was cut short, whatever it says: no answer, one exchange only.
+TEST(WhoisClient, AnEndlessStreamEndsTheQueryAtOneMebibyteAsAFailure)
 {
-    TWhoisTestServer server({TWhoisTestServer::Flood(std::string(4096, 'x'))});
-    auto client = ClientFor(server.Port());
-    const std::string answer = QueryOnce(client);
-    EXPECT_EQ(answer.size(), TWhoisClient::MaxAnswerBytes);
-    EXPECT_EQ(answer.find_first_not_of('x'), std::string::npos);
-    EXPECT_EQ(server.Connections(), 1);
-
-    // Zero bytes add nothing to the answer, so the bound must count what was received.
-    TWhoisTestServer zeros({TWhoisTestServer::Flood(std::string(4096, '\0'))});
-    auto zeroClient = ClientFor(zeros.Port());
-    EXPECT_EQ(QueryOnce(zeroClient), "");
-    EXPECT_EQ(zeros.Connections(), 10);
+    for (const char byte : {'x', '\0'}) {
+        TWhoisTestServer server({TWhoisTestServer::Flood(std::string(4096, byte))});
+        auto client = ClientFor(server.Port());
+        std::string answer;
+        EXPECT_EQ(client.Query(answer), TQueryResult::Failed) << int(byte);
+        EXPECT_EQ(answer, "Error WSAEMSGSIZE") << int(byte);
+        // Zero bytes add nothing to the answer, so the bound counts what was received.
+        EXPECT_EQ(server.Connections(), 1) << int(byte);
+    }
 }
 
 TEST(WhoisClient, ASilentServerIsGivenUpAfterThreeSeconds)

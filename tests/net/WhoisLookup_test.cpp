@@ -6,6 +6,7 @@
 #include "WhoisClient.h"
 #include "WhoisLookup.h"
 #include "WhoisTestServer.h"
+#include "Wordings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::string Free(const std::string& asked)
 
 TWhoisServerTable Table(uint16_t whoisPort, std::string rdapBase = {}, std::string host = "127.0.0.1")
 {
-    return {{".co.uk", {std::move(host), whoisPort, 0, std::move(rdapBase)}}};
+    return {{".co.uk", {std::move(host), whoisPort, 0, std::move(rdapBase), std::string(GenericWording)}}};
 }
 
 struct WhoisLookup : testing::Test

@@ -118,9 +118,12 @@ TEST_F(HttpGrabber, HandsTheBodyOverInPiecesWithAProgressEach)
          }(),
          {"progress 0/-1", "progress 513/-1", "progress 514/-1", "progress 514/-1", "stream 7 514"}},
         {"nothing", THttpTestServer::Reply(200), {"progress 0/0", "progress 0/0", "error The page is empty"}},
-        {"an error page, like any page",
+        {"an error page is no page",
          THttpTestServer::Reply(404, "gone"),
-         {"progress 0/4", "progress 4/4", "progress 4/4", "stream 7 4"}},
+         {"progress 0/4", "progress 4/4", "error The server answered 404 Not Found"}},
+        {"nor is a server's failure",
+         THttpTestServer::Reply(500, "oops"),
+         {"progress 0/4", "progress 4/4", "error The server answered 500 Internal Server Error"}},
     };
     for (const auto& c : cases) {
         THttpTestServer server({c.response});

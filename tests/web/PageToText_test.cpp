@@ -21,6 +21,14 @@ TEST(ConvertPageToText, KeepsOneLinePerRunOfTextThatIsNotBlank)
         {"references", "Fish &amp; Chips&nbsp;Ltd", "Fish & Chips Ltd \r\n"},
         {"a NUL ends the page", "kept\0gone"s, "kept \r\n"},
         {"an empty page", "", ""},
+        {"text after a closing inline tag, with a space", "<p>Grow <b>plants</b> rosemary&nbsp;thyme</p>",
+         "Grow \r\nplants\r\n rosemary thyme\r\n"},
+        {"a style sheet", "<style>\r\nbody { font-family: sans-serif }\r\n</style><p>shown</p>", "shown\r\n"},
+        {"a script on one line", "a<script>var hidden = 1;</script>b", "a\r\nb \r\n"},
+        {"a noscript block", "<noscript>Enable scripts</noscript>kept", "kept \r\n"},
+        {"a comment holding tags", "one<!-- <b>gone</b> > gone -->two", "onetwo \r\n"},
+        {"a comment over lines", "one\r\n<!--\r\ngone\r\n-->\r\ntwo", "one two \r\n"},
+        {"an unclosed comment", "kept<!-- gone", "kept \r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertPageToText(c.page), c.scanFile) << c.what;

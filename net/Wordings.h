@@ -1,0 +1,55 @@
+// How registries word their WHOIS answers: for each family of registries that share a wording, the
+// lines by which they say a name is free, taken, refused for a limit, or not served. Data, not code:
+// adding a registry's wording is adding a family here. The classifier (AnswerClassifier) reads an
+// answer line by line against these rules.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+enum class TRuleKind
+{
+    Free,        // the registry holds no such name
+    Taken,       // a record of the name, or a name nobody may register
+    Limited,     // refused for a limit; asked again after a wait
+    Unsupported, // the server holds no data for the suffix
+    Failed,      // no verdict now: out of service, or this client is refused
+};
+
+enum class TMatch
+{
+    Line,     // the line is the text, a final full stop on either optional
+    Starts,   // the line starts with the text
+    Contains, // the line holds the text
+    // "label|value": the line starts with the label, then a colon, dots, blanks or nothing, then
+    // exactly the value; with nothing after the label, the next line is the value. "*" is any value.
+    Field,
+};
+
+// A rule's text may hold "NAME": the domain asked stands there. Every comparison ignores the case
+// of ASCII letters and is made on the line without its leading and trailing blanks.
+struct TWordingRule
+{
+    TRuleKind Kind;
+    TMatch Match;
+    std::string_view Text;
+};
+
+struct TWording
+{
+    std::string_view Name;
+    std::span<const TWordingRule> Rules;
+    // Set where the registry's "free" is no promise (it says so, or was seen saying it of a taken
+    // name): an available name from it carries this note.
+    std::string_view FreeNote;
+};
+
+// Rules every answer is read by, whatever its registry: limits, retired services, outages.
+std::span<const TWordingRule> CommonWordingRules();
+
+// The family called name; none for a name no family has (an answer then is read by the old markers).
+const TWording* FindWording(std::string_view name);
+
+// The family of the first seven suffixes' registries (Verisign, PIR, Nominet, GoDaddy, Identity
+// Digital), which share their wordings.
+inline constexpr std::string_view GenericWording = "generic";
