@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -228,13 +229,13 @@ double LoadSeconds(const std::string& fileName, const std::vector<std::string>& 
         for (const std::string& name : names)
             out << name << "\r\n";
     }
-    CacheFileName = fileName;
+    TWhoisCache cache(fileName);
     const auto start = std::chrono::steady_clock::now();
-    LoadCache();
+    cache.Load();
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    if (!IsCached(names.back()))
+    if (!cache.Contains(names.back()))
         std::printf("cache_error: a loaded name is missing\n");
-    SaveCache();
+    cache.Save();
     return seconds.count();
 }
 
@@ -254,14 +255,18 @@ int main(int argc, char** argv)
 
     std::size_t trieHits = 0;
     std::size_t baseline = LiveBytes;
-    CacheFileName = trieFile;
-    const TPhase trieLoad = Measure(baseline, [] { LoadCache(); });
+    auto cache = std::make_unique<TWhoisCache>(trieFile);
+    const TPhase trieLoad = Measure(baseline, [&] { cache->Load(); });
     const TPhase trieLookup = Measure(baseline, [&] {
         for (const std::string& name : input.Lookups) {
-            trieHits += IsCached(name);
+            trieHits += cache->Contains(name);
         }
     });
-    const TPhase trieSave = Measure(baseline, [] { SaveCache(); });
+    // A save writes the names and keeps them; the memory goes with the cache.
+    const TPhase trieSave = Measure(baseline, [&] {
+        cache->Save();
+        cache.reset();
+    });
 
     std::size_t setHits = 0;
     baseline = LiveBytes;

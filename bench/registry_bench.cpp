@@ -1,8 +1,9 @@
 // Lookups against registries that misbehave, on loopback: one that allows 5 questions a second and
 // answers Nominet's quota text beyond that, and one that cannot be reached at all.
 //   registry_bench [names] [unreachable-names]     (default 50 and 100)
+#include "Suffixes.h"
 #include "UnansweredListener.h"
-#include "WhoisClient.h"
+#include "Wait.h"
 #include "WhoisLookup.h"
 #include "WhoisTestServer.h"
 #include "Wordings.h"
@@ -41,24 +42,25 @@ int main(int argc, char* argv[])
         "Error for \"x.co.uk\".\r\n\r\nthe WHOIS query quota for 127.0.0.1 has been exceeded\r\n"
         "and will be replenished in %.3f seconds\r\n");
     const int nominetSpacingMs = DefaultWhoisServers().at(".co.uk").SpacingMs;
-    TWhoisClient client;
-    TWhoisLookup lookup(
-        client,
-        {{".co.uk", {"127.0.0.1", limited.Port(), nominetSpacingMs, "", std::string(GenericWording)}}});
+    const TStopSignal stop; // never raised
+    TWhoisLookup lookup;
+    const TWhoisServer nominet{"127.0.0.1", limited.Port(), nominetSpacingMs, "",
+                               std::string(GenericWording)};
     int notAnswered = 0;
     auto start = Clock::now();
     for (int i = 0; i < names; ++i)
-        if (lookup.Check("name" + std::to_string(i), ".co.uk").Verdict.Kind != TVerdictKind::Free)
+        if (lookup.Check("name" + std::to_string(i), ".co.uk", nominet, stop).Verdict.Kind !=
+            TVerdictKind::Free)
             ++notAnswered;
     const double limitedSeconds = Seconds(start);
 
     // A server whose connects never complete, with the default connect time-out.
     TUnansweredListener unanswered;
-    TWhoisLookup outage(client,
-                        {{".com", {"127.0.0.1", unanswered.Port(), 0, "", std::string(GenericWording)}}});
+    TWhoisLookup outage;
+    const TWhoisServer down{"127.0.0.1", unanswered.Port(), 0, "", std::string(GenericWording)};
     start = Clock::now();
     for (int i = 0; i < unreachableNames; ++i)
-        outage.Check("name" + std::to_string(i), ".com");
+        outage.Check("name" + std::to_string(i), ".com", down, stop);
     const double outageSeconds = Seconds(start);
 
     std::cout << "limited_names: " << names << '\n'

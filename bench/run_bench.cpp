@@ -1,11 +1,17 @@
-// A whole checking run in the real main window (offscreen) against the loopback test server, set
-// beside the bare socket loop asking the same names; the longest pause of the window's timers
-// while a slow server keeps a query waiting; how long a click on "Stop Sca&n" takes to bring the
-// window back to idle while a server hangs; and how the run's time grows from 200,000 to 400,000
-// names with a lookup that answers at once, with the lists sorted and not.
-//   run_bench [names]     (default 100000)
-// The run keeps its cache files and scan file in the folder the program starts in, so the
-// benchmark runs itself again in a fresh temporary folder and removes it afterwards.
+// Whole scans in the real main window (offscreen) against loopback registries:
+//  - a run over distinct names against one unlimited registry, beside the bare socket loop asking
+//    the same names (run_vs_raw_ratio);
+//  - 200 names under 4 suffixes against 4 registries that each allow 5 questions a second
+//    (multi_registry_ratio: domains settled per second ÷ 20), and the longest gap between two ticks
+//    of a 10 ms timer of the window meanwhile (max_ui_stall_ms);
+//  - how long a click on "Stop Sca&n" takes to bring the window back to idle while a server never
+//    answers (stop_latency_ms) and while one sends a byte every 40 ms (drip_stop_latency_ms);
+//  - how a run's time grows from 200,000 to 400,000 names with a lookup that answers at once, with
+//    the lists sorted and not (sorted_run_growth, unsorted_run_growth);
+//  - a run over a big word file, one name a line, against the unlimited registry: the longest gap
+//    of the 10 ms timer (big_run_max_ui_stall_ms) and the growth of the peak resident memory per
+//    name settled (big_run_peak_bytes_per_name).
+//   run_bench [names] [big-run-lines]     (default 100000 and 2000000)
 #include "IniCtrl.h"
 #include "Modal.h"
 #include "RawLookup.h"
@@ -16,16 +22,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -34,20 +38,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* InFolderVariable = "SOLLENTRA_RUN_BENCH_FOLDER";
 constexpr int WordsPerLine = 10;
-
-TMainFormSetup LoopbackSetup(uint16_t port)
-{
-    TMainFormSetup setup;
-    setup.WhoisServers = LoopbackServers(port);
-    return setup;
-}
 
 // Distinct names of 6 to 7 letters: "w" and the number in base 26.
 std::vector<std::string> Names(int count)
 {
     std::vector<std::string> names;
+    names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         std::string name = "w";
         for (int n = i, digits = 0; digits < 5 || n > 0; ++digits, n /= 26)
@@ -57,143 +54,133 @@ std::vector<std::string> Names(int count)
     return names;
 }
 
-void WriteScanFile(const std::string& fileName, const std::vector<std::string>& names)
+void WriteScanFile(const QString& fileName, const std::vector<std::string>& names,
+                   int wordsPerLine = WordsPerLine)
 {
-    std::ofstream file(fileName, std::ios::binary);
+    std::ofstream file(fileName.toStdString(), std::ios::binary);
     for (std::size_t i = 0; i < names.size(); ++i)
-        file << names[i] << ((i + 1) % WordsPerLine == 0 || i + 1 == names.size() ? "\r\n" : " ");
+        file << names[i]
+             << ((i + 1) % std::size_t(wordsPerLine) == 0 || i + 1 == names.size() ? "\r\n" : " ");
 }
 
-// Every name is free, at once: the run and the lists are all that is measured.
+// Every name is free, at once: the session and the lists are all that is measured.
 class TFreeLookup : public TNameLookup
 {
   public:
-    TCheckResult Check(std::string_view, std::string_view) override
+    TCheckResult Check(std::string_view, std::string_view, const TWhoisServer&, const TStopSignal&) override
     {
         TCheckResult result;
         result.Verdict.Kind = TVerdictKind::Free;
+        result.Verdict.Recognised = true;
         return result;
     }
+    TDetails MoreInfo(std::string_view, const TWhoisServer&, const TStopSignal&) override { return {}; }
 };
 
-// Seconds of a run over count names with the lists sorted or not.
-double ListRunSeconds(int count, bool sorted)
+// A window of its own, with its settings and data in a temporary folder.
+class TBenchWindow
+{
+  public:
+    explicit TBenchWindow(TMainFormSetup setup)
+    {
+        setup.DataFolder = FData.path();
+        Form = std::make_unique<TMainForm>(std::move(setup));
+        Form->show();
+    }
+
+    // Loads fileName as the source and waits for its lines to be counted.
+    void Load(const QString& fileName)
+    {
+        Form->LoadScanFile(fileName);
+        WaitIdle();
+    }
+    void Click(const char* name) { Form->findChild<QAbstractButton*>(QLatin1String(name))->click(); }
+    // Runs the window's loop, as the program does, until it runs nothing.
+    void WaitIdle()
+    {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (Form->Activity() == TActivity::Idle)
+                loop.quit();
+        });
+        look.start(5);
+        loop.exec();
+    }
+    // Runs the scan of the loaded source; its seconds. A timer of the window ticks every tickMs and
+    // the longest gap between two ticks is kept in longestGapMs.
+    double Scan(int tickMs = 10, qint64* longestGapMs = nullptr)
+    {
+        QTimer ticker(Form.get());
+        QElapsedTimer sinceTick;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (longestGapMs)
+                *longestGapMs = std::max(*longestGapMs, gap);
+        });
+        const auto start = Clock::now();
+        sinceTick.start();
+        ticker.start(tickMs);
+        Click("SearchBtn");
+        WaitIdle();
+        ticker.stop();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::size_t Settled() const
+    {
+        return Form->Session().Registered.Count() + Form->Session().Available.Count();
+    }
+
+  private:
+    QTemporaryDir FData; // outlives the window, which writes its caches there at the end
+
+  public:
+    std::unique_ptr<TMainForm> Form;
+};
+
+TMainFormSetup LoopbackSetup(uint16_t port)
+{
+    TMainFormSetup setup;
+    setup.WhoisServers = LoopbackServers(port);
+    return setup;
+}
+
+// Milliseconds from a click on "Stop Sca&n" one second into a run against server to the window
+// being idle, measured from when the click was due: a user's click waits in the queue until the
+// window takes its messages.
+double StopLatencyMs(uint16_t port, const QString& folder)
+{
+    TBenchWindow window(LoopbackSetup(port));
+    WriteScanFile(folder + "/stop.txt", {"hanging", "server"});
+    window.Load(folder + "/stop.txt");
+    window.Click("SearchBtn");
+    const auto clickDue = Clock::now() + std::chrono::seconds(1);
+    QTest::qWait(1000);
+    QTest::mouseClick(window.Form->findChild<QWidget*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+    window.WaitIdle();
+    return std::chrono::duration<double, std::milli>(Clock::now() - clickDue).count();
+}
+
+double ListRunSeconds(int count, bool sorted, const QString& folder)
 {
     TIniCtrl().WriteBool(QStringLiteral("Sort Alpha"), QStringLiteral("Active"), sorted);
-    WriteScanFile("list.txt", Names(count));
+    WriteScanFile(folder + "/list.txt", Names(count));
     TMainFormSetup setup;
-    setup.Lookup = std::make_shared<TFreeLookup>();
-    TMainForm form(std::move(setup));
-    form.show();
-    form.LoadScanFile(QStringLiteral("list.txt"));
-    const auto start = Clock::now();
-    form.findChild<QAbstractButton*>(QStringLiteral("SearchBtn"))->click();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (form.Checker().Available.Count() != std::size_t(count))
-        std::cerr << "the list run settled " << form.Checker().Available.Count() << " of " << count << '\n';
+    setup.MakeLookup = [] { return std::make_unique<TFreeLookup>(); };
+    TBenchWindow window(std::move(setup));
+    window.Load(folder + "/list.txt");
+    const double seconds = window.Scan();
+    if (window.Settled() != std::size_t(count))
+        std::cerr << "the list run settled " << window.Settled() << " of " << count << '\n';
     return seconds;
 }
 
-// Scans fileName in the window and returns the seconds the run took; onTick runs on every tick of
-// a 20 ms timer of the window while the run goes on.
-double RunInWindow(TMainForm& form, const QString& fileName, const std::function<void()>& onTick)
+long StatusKilobytes(const char* field)
 {
-    form.LoadScanFile(fileName);
-    QTimer ticker(&form);
-    QObject::connect(&ticker, &QTimer::timeout, onTick);
-    ticker.start(20);
-    const auto start = Clock::now();
-    form.findChild<QAbstractButton*>(QStringLiteral("SearchBtn"))->click();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ticker.stop();
-    return seconds;
-}
-
-int Measure(int argc, char* argv[], int count)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", std::filesystem::current_path().string().c_str());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Sollentra");
-    TModal::SetHandler([](const TModalRequest& request) {
-        std::cerr << "unexpected box: " << request.Text.toStdString() << '\n';
-        return TModalAnswer{};
-    });
-
-    const std::vector<std::string> names = Names(count);
-    WriteScanFile("names.txt", names);
-    const std::string free = FreeComAnswer(), taken = TakenComAnswer();
-    TWhoisTestServer server({TWhoisTestServer::Answer(free), TWhoisTestServer::Answer(taken)}, 0,
-                            TWhoisTestServer::TAfterScripts::StartAgain);
-
-    double runSeconds = 0;
-    {
-        TMainForm form(LoopbackSetup(server.Port()));
-        form.show();
-        runSeconds = RunInWindow(form, QStringLiteral("names.txt"), [] {});
-        const TNameChecker& run = form.Checker();
-        if (run.Available.Count() + run.Registered.Count() != names.size()) {
-            std::cerr << "the run settled " << run.Available.Count() << " + " << run.Registered.Count()
-                      << " names of " << names.size() << '\n';
-            return 1;
-        }
-    }
-
-    const auto rawStart = Clock::now();
-    for (const std::string& name : names) {
-        const std::string answer = RawLookup(server.Port(), name + ".com\n");
-        if (answer != free && answer != taken) {
-            std::cerr << "unexpected raw answer\n";
-            return 1;
-        }
-    }
-    const double rawSeconds = std::chrono::duration<double>(Clock::now() - rawStart).count();
-
-    // A server that thinks for 2 s before every answer.
-    TWhoisTestServer slowServer({TWhoisTestServer::Chunked({"", taken}, 2000)});
-    WriteScanFile("slow.txt", Names(3));
-    qint64 longestGapMs = 0;
-    {
-        TMainForm form(LoopbackSetup(slowServer.Port()));
-        form.show();
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        RunInWindow(form, QStringLiteral("slow.txt"),
-                    [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-    }
-
-    // A server that accepts and never answers; "Stop Sca&n" is clicked one second into the run.
-    // The names are new ones: those of the slow server are in the cache now.
-    TWhoisTestServer hangingServer({TWhoisTestServer::Silent()});
-    WriteScanFile("hanging.txt", {"hanging", "server"});
-    double stopLatencyMs = 0;
-    {
-        TMainForm form(LoopbackSetup(hangingServer.Port()));
-        form.show();
-        // Measured from the moment the click was due, not from when the window got to it: a user's
-        // click waits in the queue until the window takes its messages.
-        const auto clickDue = Clock::now() + std::chrono::seconds(1);
-        QTimer::singleShot(1000, &form, [&] {
-            QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
-        });
-        RunInWindow(form, QStringLiteral("hanging.txt"), [] {});
-        stopLatencyMs = std::chrono::duration<double, std::milli>(Clock::now() - clickDue).count();
-    }
-
-    const double sorted200k = ListRunSeconds(200000, true), sorted400k = ListRunSeconds(400000, true);
-    const double unsorted200k = ListRunSeconds(200000, false), unsorted400k = ListRunSeconds(400000, false);
-
-    const double runRate = count / runSeconds, rawRate = count / rawSeconds;
-    std::cout << "names: " << count << '\n'
-              << "run_names_per_s: " << runRate << '\n'
-              << "raw_lookups_per_s: " << rawRate << '\n'
-              << "run_vs_raw_ratio: " << runRate / rawRate << '\n'
-              << "max_ui_stall_ms: " << longestGapMs << '\n'
-              << "stop_latency_ms: " << stopLatencyMs << '\n'
-              << "sorted_run_400k_s: " << sorted400k << '\n'
-              << "sorted_run_growth: " << sorted400k / sorted200k << '\n'
-              << "unsorted_run_400k_s: " << unsorted400k << '\n'
-              << "unsorted_run_growth: " << unsorted400k / unsorted200k << '\n';
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
     return 0;
 }
 
@@ -202,28 +189,120 @@ int Measure(int argc, char* argv[], int count)
 int main(int argc, char* argv[])
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (count <= 0) {
-        std::cerr << "usage: run_bench [names]\n";
+    const int bigLines = argc > 2 ? std::atoi(argv[2]) : 2000000;
+    if (count <= 0 || bigLines <= 0) {
+        std::cerr << "usage: run_bench [names] [big-run-lines]\n";
         return 2;
     }
-    if (std::getenv(InFolderVariable))
-        return Measure(argc, argv, count);
+    QTemporaryDir folder;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Sollentra");
+    TModal::SetHandler([](const TModalRequest& request) {
+        std::cerr << "unexpected box: " << request.Text.toStdString() << '\n';
+        return TModalAnswer{};
+    });
+    const QString dir = folder.path();
 
-    std::string folder = (std::filesystem::temp_directory_path() / "sollentra-run-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
-        std::cerr << "cannot make a temporary folder\n";
-        return 1;
+    // One unlimited registry, half of its answers free; the bare socket loop beside it.
+    const std::vector<std::string> names = Names(count);
+    WriteScanFile(dir + "/names.txt", names);
+    TWhoisTestServer server(
+        {TWhoisTestServer::Answer(FreeComAnswer()), TWhoisTestServer::Answer(TakenComAnswer())}, 0,
+        TWhoisTestServer::TAfterScripts::StartAgain);
+    double runSeconds = 0;
+    {
+        TBenchWindow window(LoopbackSetup(server.Port()));
+        window.Load(dir + "/names.txt");
+        runSeconds = window.Scan();
+        if (window.Settled() != names.size()) {
+            std::cerr << "the run settled " << window.Settled() << " names of " << names.size() << '\n';
+            return 1;
+        }
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv(InFolderVariable, folder.c_str(), 1);
-        if (::chdir(folder.c_str()) == 0)
-            ::execv("/proc/self/exe", argv);
-        std::perror("run_bench");
-        std::_Exit(127);
+    const auto rawStart = Clock::now();
+    for (const std::string& name : names)
+        if (RawLookup(server.Port(), name + ".com\n").find(name + ".com") == std::string::npos) {
+            std::cerr << "unexpected raw answer\n";
+            return 1;
+        }
+    const double rawSeconds = std::chrono::duration<double>(Clock::now() - rawStart).count();
+
+    // Four registries side by side, each allowing 5 questions a second and refusing beyond.
+    constexpr int MultiNames = 200;
+    const char* const multiSuffixes[] = {".com", ".net", ".org", ".biz"};
+    std::vector<std::unique_ptr<TWhoisTestServer>> registries;
+    TMainFormSetup multi;
+    multi.WhoisServers = LoopbackServers(server.Port());
+    for (const char* suffix : multiSuffixes) {
+        auto& registry = registries.emplace_back(
+            std::make_unique<TWhoisTestServer>(std::vector{TWhoisTestServer::Answer(FreeComAnswer())}));
+        registry->LimitRate(
+            5, 5,
+            "Error for \"x.co.uk\".\r\n\r\nthe WHOIS query quota for 127.0.0.1 has been exceeded\r\n"
+            "and will be replenished in %.3f seconds\r\n");
+        TWhoisServer& row = multi.WhoisServers[suffix];
+        row.Port = registry->Port();
+        row.SpacingMs = DefaultWhoisServers().at(".co.uk").SpacingMs;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::filesystem::remove_all(folder);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    TIniCtrl().WriteStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"), {".net", ".org", ".biz"},
+                            64);
+    WriteScanFile(dir + "/multi.txt", Names(MultiNames));
+    qint64 multiStallMs = 0;
+    double multiSeconds = 0;
+    std::size_t multiNotAnswered = 0;
+    {
+        TBenchWindow window(std::move(multi));
+        window.Load(dir + "/multi.txt");
+        multiSeconds = window.Scan(10, &multiStallMs);
+        multiNotAnswered = window.Form->Session().NotAnswered.Count() + (4 * MultiNames - window.Settled());
+    }
+    TIniCtrl().WriteStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"), {}, 64);
+
+    TWhoisTestServer hanging({TWhoisTestServer::Silent()});
+    const double stopLatencyMs = StopLatencyMs(hanging.Port(), dir);
+    TWhoisTestServer dripping({TWhoisTestServer::Chunked(std::vector<std::string>(2000, "x"), 40)});
+    const double dripStopLatencyMs = StopLatencyMs(dripping.Port(), dir);
+
+    const double sorted200k = ListRunSeconds(200000, true, dir),
+                 sorted400k = ListRunSeconds(400000, true, dir);
+    const double unsorted200k = ListRunSeconds(200000, false, dir);
+    const double unsorted400k = ListRunSeconds(400000, false, dir);
+
+    // The big run, with the peak of resident memory counted afresh from its start.
+    WriteScanFile(dir + "/big.txt", Names(bigLines), 1);
+    qint64 bigStallMs = 0;
+    double peakBytesPerName = 0;
+    {
+        TBenchWindow window(LoopbackSetup(server.Port()));
+        window.Load(dir + "/big.txt");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = StatusKilobytes("VmRSS:");
+        window.Scan(10, &bigStallMs);
+        const long peak = StatusKilobytes("VmHWM:");
+        peakBytesPerName = double(peak - before) * 1024 / double(std::max<std::size_t>(window.Settled(), 1));
+        if (window.Settled() != std::size_t(bigLines))
+            std::cerr << "the big run settled " << window.Settled() << " of " << bigLines << '\n';
+    }
+
+    const double runRate = count / runSeconds, rawRate = count / rawSeconds;
+    std::cout << "names: " << count << '\n'
+              << "run_names_per_s: " << runRate << '\n'
+              << "raw_lookups_per_s: " << rawRate << '\n'
+              << "run_vs_raw_ratio: " << runRate / rawRate << '\n'
+              << "multi_registry_seconds: " << multiSeconds << '\n'
+              << "multi_registry_ratio: " << 4 * MultiNames / multiSeconds / 20 << '\n'
+              << "multi_registry_not_answered: " << multiNotAnswered << '\n'
+              << "max_ui_stall_ms: " << multiStallMs << '\n'
+              << "stop_latency_ms: " << stopLatencyMs << '\n'
+              << "drip_stop_latency_ms: " << dripStopLatencyMs << '\n'
+              << "sorted_run_400k_s: " << sorted400k << '\n'
+              << "sorted_run_growth: " << sorted400k / sorted200k << '\n'
+              << "unsorted_run_400k_s: " << unsorted400k << '\n'
+              << "unsorted_run_growth: " << unsorted400k / unsorted200k << '\n'
+              << "big_run_lines: " << bigLines << '\n'
+              << "big_run_max_ui_stall_ms: " << bigStallMs << '\n'
+              << "big_run_peak_bytes_per_name: " << peakBytesPerName << '\n';
+    return 0;
 }

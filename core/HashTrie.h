@@ -91,6 +91,8 @@ class THashTrie
     void ForEach(const TVisitor& visitor) const;
 
     const TTreeItem* Root() const { return FRoot.get(); }
+    // Exchanges the keys of the two tries.
+    void Swap(THashTrie& other) noexcept { FRoot.swap(other.FRoot); }
 
   protected:
     THashTrie() = default;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Wait.h"
+
 namespace {
 
 constexpr std::size_t BlockSize = 64 * 1024;
@@ -69,13 +71,16 @@ bool TScanFileReader::ReadLine(std::string& line)
     return consumed;
 }
 
-std::size_t TScanFileReader::CountLines(const std::string& fileName)
+std::optional<std::size_t> TScanFileReader::CountLines(const std::string& fileName, const TStopSignal* stop)
 {
     TScanFileReader reader(fileName);
     std::string line;
     std::size_t count = 0;
     while (reader.ReadLine(line)) {
-        ++count;
+        // A look at the stop every few thousand lines costs nothing beside the reading.
+        if (++count % 4096 == 0 && stop && stop->Raised()) {
+            return std::nullopt;
+        }
     }
     return count;
 }

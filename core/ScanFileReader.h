@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class TStopSignal;
 
 class TScanFileReader
 {
@@ -24,8 +27,10 @@ class TScanFileReader
     // Throws std::runtime_error naming the file on a read error.
     bool ReadLine(std::string& line);
 
-    // The number of lines ReadLine would give for fileName.
-    static std::size_t CountLines(const std::string& fileName);
+    // The number of lines ReadLine would give for fileName; none when stop came first. Throws as
+    // ReadLine does.
+    static std::optional<std::size_t> CountLines(const std::string& fileName,
+                                                 const TStopSignal* stop = nullptr);
 
   private:
     struct TFileCloser

@@ -1,9 +1,9 @@
 // The WHOIS result cache: names found registered for one suffix, in memory and on disk.
 #include "lookupw.h"
 
-#include "HashTrie.h"
 #include "ScanFileReader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,47 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::filesystem::path StartupCacheFolder()
-{
-    std::error_code error;
-    // Without a readable current folder the names stay relative, which still means the current folder.
-    std::filesystem::path folder = std::filesystem::current_path(error);
-    if (error) {
-        folder.clear();
-    }
-    const bool writable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-    std::filesystem::path chosen =
-        ChooseCacheFolder(folder, writable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (chosen != folder) {
-        std::filesystem::create_directories(chosen, error);
-    }
-    return chosen;
-}
-
-// The names in memory together with the file they were read from and are written back to.
-struct TLoadedCache
-{
-    std::string BoundFile;
-    TStringHashTrie Names;
-};
-
-struct TCacheState
-{
-    // None before the first load, after a save and after a failed load.
-    std::unique_ptr<TLoadedCache> Loaded;
-    // Stored as each name's data word; nothing reads it back.
-    std::uint32_t InsertionCounter = 0;
-    // Names added since the file was last written, and when that was.
-    bool Changed = false;
-    std::chrono::steady_clock::time_point LastWrite = std::chrono::steady_clock::now();
-};
-
-TCacheState& Cache()
-{
-    static TCacheState cache;
-    return cache;
-}
 
 struct TFileCloser
 {
@@ -179,14 +138,117 @@ void WriteNames(TStringHashTrie& names, const std::string& fileName, std::uint32
     temporary.Renamed();
 }
 
+bool IsCacheFileName(const std::string& name)
+{
+    return name.starts_with("regi") && name.ends_with(".cnf");
+}
+
+// "regi.com.cnf.Ab12Cd": a save's temporary file, as mkostemp names it.
+bool IsUnfinishedSave(const std::string& name)
+{
+    const std::size_t at = name.rfind(".cnf.");
+    if (!name.starts_with("regi") || at == std::string::npos || name.size() != at + 5 + 6)
+        return false;
+    for (std::size_t i = at + 5; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Whether no copy of the program is saving fileName now: its save lock is free.
+bool NobodySaving(const std::string& fileName)
+{
+    const int lock = ::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0)
+        return false;
+    const bool free = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    ::close(lock); // closing releases the lock
+    return free;
+}
+
 } // namespace
 
-std::filesystem::path ChooseCacheFolder(const std::filesystem::path& startup, bool writable,
-                                        const char* dataHome, const char* home)
+void TWhoisCache::Load()
 {
-    if (writable) {
-        return startup;
+    const std::lock_guard lock(FLock);
+    // Read aside, so that a failed load leaves nothing that a save could write.
+    TStringHashTrie names;
+    std::uint32_t counter = 0;
+    if (!std::filesystem::exists(FFileName)) {
+        CreateEmptyFile(FFileName);
+    } else {
+        TScanFileReader reader(FFileName);
+        std::string line;
+        while (reader.ReadLine(line)) {
+            names.Insert(line, counter++);
+        }
     }
+    // The names added before the load stay.
+    FNames.ForEach([&](const std::string& key, std::uint32_t, bool&) {
+        if (!names.Lookup(key)) {
+            names.Insert(key, counter++);
+        }
+    });
+    FNames.Swap(names);
+    FInsertionCounter = counter;
+    FLoaded = true;
+}
+
+bool TWhoisCache::Loaded() const
+{
+    const std::lock_guard lock(FLock);
+    return FLoaded;
+}
+
+void TWhoisCache::Write()
+{
+    WriteNames(FNames, FFileName, FInsertionCounter);
+    FChanged = false;
+}
+
+void TWhoisCache::Save()
+{
+    const std::lock_guard lock(FLock);
+    if (FLoaded) {
+        Write();
+    }
+}
+
+void TWhoisCache::Add(std::string_view name)
+{
+    const std::lock_guard lock(FLock);
+    FNames.Insert(name, FInsertionCounter++);
+    FChanged = true;
+}
+
+bool TWhoisCache::Contains(std::string_view name) const
+{
+    const std::lock_guard lock(FLock);
+    return FNames.Lookup(name).has_value();
+}
+
+bool TWhoisCache::FlushIfDue(std::chrono::steady_clock::time_point now)
+{
+    const std::lock_guard lock(FLock);
+    if (!FLoaded || !FChanged || now - FLastWrite < FlushInterval) {
+        return true;
+    }
+    FLastWrite = now;
+    try {
+        Write();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
+}
+
+std::string CacheFileFor(const std::filesystem::path& folder, std::string_view suffix)
+{
+    return (folder / ("regi" + std::string(suffix) + ".cnf")).string();
+}
+
+std::filesystem::path UserDataFolder(const char* dataHome, const char* home)
+{
     // Relative values of XDG_DATA_HOME are to be ignored, as the XDG base directories say.
     if (dataHome && std::filesystem::path(dataHome).is_absolute()) {
         return std::filesystem::path(dataHome) / "Sollentra";
@@ -194,93 +256,54 @@ std::filesystem::path ChooseCacheFolder(const std::filesystem::path& startup, bo
     if (home && *home) {
         return std::filesystem::path(home) / ".local" / "share" / "Sollentra";
     }
-    return startup;
+    return {};
 }
 
-const std::filesystem::path CacheFolder = StartupCacheFolder();
-const bool CacheFolderMoved = [] {
+std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::vector<std::string> moved;
     std::error_code error;
-    return CacheFolder != std::filesystem::current_path(error);
-}();
-std::string CacheFileName = CacheFileFor(".com");
-
-std::string CacheFileFor(std::string_view suffix)
-{
-    return (CacheFolder / ("regi" + std::string(suffix) + ".cnf")).string();
+    if (std::filesystem::equivalent(from, to, error)) {
+        return moved;
+    }
+    std::filesystem::create_directories(to, error);
+    for (const auto& entry : std::filesystem::directory_iterator(from, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !IsCacheFileName(name) ||
+            std::filesystem::exists(to / name, error)) {
+            continue;
+        }
+        // A rename within one file system, else a copy that is removed once it is whole.
+        std::error_code failed;
+        std::filesystem::rename(entry.path(), to / name, failed);
+        if (failed) {
+            failed.clear();
+            std::filesystem::copy_file(entry.path(), to / name, failed);
+            if (failed) {
+                std::filesystem::remove(to / name, error);
+                continue;
+            }
+            std::filesystem::remove(entry.path(), error);
+        }
+        std::filesystem::remove(entry.path().string() + ".lock", error);
+        moved.push_back(name);
+    }
+    return moved;
 }
 
-void LoadCache()
+std::size_t RemoveUnfinishedSaves(const std::filesystem::path& folder)
 {
-    TCacheState& cache = Cache();
-    // Taken out while reading, so that a failed load leaves nothing bound that a save could write.
-    std::unique_ptr<TLoadedCache> loaded = std::move(cache.Loaded);
-    if (!loaded) {
-        loaded = std::make_unique<TLoadedCache>();
-    }
-    loaded->BoundFile = CacheFileName;
-    cache.InsertionCounter = 0;
-    if (!std::filesystem::exists(loaded->BoundFile)) {
-        CreateEmptyFile(loaded->BoundFile);
-    } else {
-        TScanFileReader reader(loaded->BoundFile);
-        std::string line;
-        while (reader.ReadLine(line)) {
-            loaded->Names.Insert(line, cache.InsertionCounter++);
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsUnfinishedSave(name)) {
+            continue;
+        }
+        const std::string cacheFile = (folder / name.substr(0, name.rfind('.'))).string();
+        if (NobodySaving(cacheFile) && std::filesystem::remove(entry.path(), error)) {
+            ++removed;
         }
     }
-    cache.Loaded = std::move(loaded);
-}
-
-void SaveCache()
-{
-    TCacheState& cache = Cache();
-    if (!cache.Loaded) {
-        return;
-    }
-    WriteNames(cache.Loaded->Names, cache.Loaded->BoundFile, cache.InsertionCounter);
-    cache.Loaded.reset();
-    cache.Changed = false;
-}
-
-void AddToCache(std::string_view name)
-{
-    TCacheState& cache = Cache();
-    if (!cache.Loaded) {
-        LoadCache();
-    }
-    cache.Loaded->Names.Insert(name, cache.InsertionCounter++);
-    cache.Changed = true;
-}
-
-bool FlushCacheIfDue(std::chrono::steady_clock::time_point now)
-{
-    TCacheState& cache = Cache();
-    if (!cache.Loaded || !cache.Changed || now - cache.LastWrite < CacheFlushInterval) {
-        return true;
-    }
-    cache.LastWrite = now;
-    try {
-        WriteNames(cache.Loaded->Names, cache.Loaded->BoundFile, cache.InsertionCounter);
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-    cache.Changed = false;
-    return true;
-}
-
-bool IsCached(std::string_view name)
-{
-    const TCacheState& cache = Cache();
-    return cache.Loaded && cache.Loaded->Names.Lookup(name).has_value();
-}
-
-void SwitchCacheFile(const std::string& fileName)
-{
-    const TCacheState& cache = Cache();
-    if (cache.Loaded && cache.Loaded->BoundFile == fileName) {
-        return;
-    }
-    CacheFileName = fileName;
-    SaveCache();
-    LoadCache();
+    return removed;
 }

@@ -1,59 +1,80 @@
-// The WHOIS result cache: the names found registered for one suffix at a time, kept in memory in a
-// hash trie and on disk in "regi" + suffix + ".cnf", one name per line ended by CR LF.
-//
-// Process-wide state, used from the user-interface thread only. Only registered names belong here;
-// whether a run may trust the cache instead of asking the server is the caller's decision.
+// The WHOIS result cache: the names found registered for one suffix, kept in memory in a hash trie
+// and on disk in "regi" + suffix + ".cnf", one name per line ended by CR LF, in the user's data
+// folder. The scan session keeps one per suffix in use; a cache may be read and added to from
+// several threads (a run's feeder asks it, the registry's worker adds to it), so every operation
+// takes its lock. Only registered names belong here; whether a run may trust the cache instead of
+// asking the registry is the caller's decision.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The folder of the cache files: the one current at start-up when it can be written, else the
-// user's data folder ($XDG_DATA_HOME/Sollentra, or ~/.local/share/Sollentra). Never changes.
-extern const std::filesystem::path CacheFolder;
-// Whether the start-up folder could not be written, so that the cache files went elsewhere.
-extern const bool CacheFolderMoved;
+#include "HashTrie.h"
 
-// The choice behind CacheFolder, given what start-up found: startup when writable; else the data
-// folder from dataHome (an absolute $XDG_DATA_HOME) or home; else startup all the same.
-std::filesystem::path ChooseCacheFolder(const std::filesystem::path& startup, bool writable,
-                                        const char* dataHome, const char* home);
-// The cache file LoadCache binds next; at start-up the one for ".com".
-extern std::string CacheFileName;
+class TWhoisCache
+{
+  public:
+    // How often a run writes the cache to its file while it goes on, so a crash loses little.
+    static constexpr std::chrono::seconds FlushInterval{60};
 
-// CacheFolder / ("regi" + suffix + ".cnf").
-std::string CacheFileFor(std::string_view suffix);
+    explicit TWhoisCache(std::string fileName) : FFileName(std::move(fileName)) {}
 
-// Binds the cache to CacheFileName and reads every line of it as a name into memory, adding to the
-// names already there; a missing file is created empty. Throws std::runtime_error naming the file on
-// a file error; nothing is loaded then, so no later save can overwrite the file with part of it.
-void LoadCache();
+    const std::string& FileName() const { return FFileName; }
 
-// Writes the names in memory to the bound file (the one last loaded, even if CacheFileName changed
-// since) and releases them. The file is replaced whole, through a temporary file of the save's own in
-// the same folder, under an advisory lock on a file beside it; names another copy of the program saved
-// there meanwhile are merged in first, so two copies sharing a cache lose none of each other's.
-// On failure it throws std::runtime_error naming the file; the old file stays as it was and the names
-// stay in memory, so nothing is lost and a later save can try again.
-void SaveCache();
+    // Reads every line of the file as a name, adding to the names in memory; a missing file is
+    // created empty. Throws std::runtime_error naming the file on a file error; nothing is loaded
+    // then, so no later save can overwrite the file with part of it.
+    void Load();
+    bool Loaded() const;
 
-// Adds name, stored once whatever letter case it arrives in; loads CacheFileName first when no
-// cache is loaded, so that the name is written back with the others.
-void AddToCache(std::string_view name);
+    // Writes the names to the file, replaced whole through a temporary file of the save's own in the
+    // same folder, under an advisory lock on a file beside it; names another copy of the program
+    // saved there meanwhile are merged in first, so two copies sharing a cache lose none of each
+    // other's. The names stay in memory. Throws std::runtime_error naming the file on failure; the
+    // old file then stays as it was, and a later save can try again. Does nothing before a load.
+    void Save();
 
-// Whether name is in memory, ignoring the case of ASCII letters; false when no cache is loaded.
-bool IsCached(std::string_view name);
+    // Adds name, stored once whatever letter case it arrives in.
+    void Add(std::string_view name);
+    // Whether name is in memory, ignoring the case of ASCII letters.
+    bool Contains(std::string_view name) const;
 
-// How often a run writes the cache to its file while it goes on, so a crash loses little.
-inline constexpr std::chrono::seconds CacheFlushInterval{60};
+    // Writes the names as Save does, when names were added since the last write and that was at
+    // least FlushInterval before now. A write that fails is left for the next one (or the save at
+    // the end) to make; false then.
+    bool FlushIfDue(std::chrono::steady_clock::time_point now);
 
-// Writes the names in memory to the bound file, as SaveCache does but keeping them, when names were
-// added since the last write and the last one is at least CacheFlushInterval before now. A write that
-// fails is left for the next one (or the save at the end) to make; false then.
-bool FlushCacheIfDue(std::chrono::steady_clock::time_point now);
+  private:
+    void Write();
 
-// Makes fileName the cache in use: unless it is already the loaded one, saves the current cache and
-// loads fileName. Callers pass CacheFileFor(suffix).
-void SwitchCacheFile(const std::string& fileName);
+    const std::string FFileName;
+    mutable std::mutex FLock;
+    TStringHashTrie FNames;
+    bool FLoaded = false;
+    // Stored as each name's data word; nothing reads it back.
+    std::uint32_t FInsertionCounter = 0;
+    // Names added since the file was last written, and when that was.
+    bool FChanged = false;
+    std::chrono::steady_clock::time_point FLastWrite = std::chrono::steady_clock::now();
+};
+
+// folder / ("regi" + suffix + ".cnf").
+std::string CacheFileFor(const std::filesystem::path& folder, std::string_view suffix);
+
+// The user's data folder for the program: dataHome (an absolute $XDG_DATA_HOME) / "Sollentra", else
+// home / ".local/share/Sollentra"; empty when neither is known.
+std::filesystem::path UserDataFolder(const char* dataHome, const char* home);
+
+// Moves the cache files of from (where older versions kept them: the folder the program started
+// in) into to, where to has no file of that name yet, so a cache a user built is not lost; their
+// lock files go. Returns the names of the files moved; a file that cannot be moved stays.
+std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes what saves that never ended left in folder: their temporary files
+// ("regi<suffix>.cnf.XXXXXX"). Returns how many went.
+std::size_t RemoveUnfinishedSaves(const std::filesystem::path& folder);

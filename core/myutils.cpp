@@ -125,3 +125,10 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle)
     const auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(), SameNoCase);
     return found == text.end() ? std::string_view::npos : std::size_t(found - text.begin());
 }
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerAscii);
+    return lowered;
+}

@@ -20,6 +20,8 @@ std::string_view TrimBlanks(std::string_view text);
 // Comparisons that ignore the letter case of ASCII letters.
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsNoCase(std::string_view text, std::string_view prefix);
+// text with its ASCII letters in lower case.
+std::string LowerCase(std::string_view text);
 // Where needle first stands in text, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view needle);
 

@@ -43,21 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteFuzzFile("regi.com.cnf", {reinterpret_cast<const char*>(data), size});
     const std::set<std::string> expected = FoldedLines(path);
 
-    CacheFileName = path;
-    LoadCache();
+    TWhoisCache cache(path);
+    cache.Load();
     TScanFileReader reader(path);
     for (std::string line; reader.ReadLine(line);) {
-        FUZZ_CHECK(IsCached(line));
-        FUZZ_CHECK(IsCached(Folded(line, true)));
-        FUZZ_CHECK(IsCached(Folded(line, false)));
-        FUZZ_CHECK(IsCached(Mixed(line)));
+        FUZZ_CHECK(cache.Contains(line));
+        FUZZ_CHECK(cache.Contains(Folded(line, true)));
+        FUZZ_CHECK(cache.Contains(Folded(line, false)));
+        FUZZ_CHECK(cache.Contains(Mixed(line)));
     }
     // A name that differs from every line by more than letter case is not there.
     const std::string absent = "\x01"
                                "absent";
-    FUZZ_CHECK(IsCached(absent) == expected.count(Folded(absent, true)) > 0);
+    FUZZ_CHECK(cache.Contains(absent) == expected.count(Folded(absent, true)) > 0);
 
-    SaveCache();
+    cache.Save();
     FUZZ_CHECK(FoldedLines(path) == expected);
     FUZZ_CHECK(TScanFileReader::CountLines(path) == expected.size());
     return 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "NameChecker.h"
+#include "Verdict.h"
 #include "Wordings.h"
 
 // The verdict on answer, the untouched reply of a WHOIS server to the question about asked (name +

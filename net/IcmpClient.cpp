@@ -24,6 +24,7 @@ constexpr std::size_t IpHeaderSize = 20;
 constexpr std::size_t MaxDatagram = 1024;
 constexpr uint8_t Filler = 0x45;
 constexpr int32_t HostNotFound = 11001;
+constexpr int32_t Interrupted = 10004;
 
 uint16_t Read16(std::span<const uint8_t> bytes, std::size_t at)
 {
@@ -58,13 +59,16 @@ std::size_t HeaderLength(std::span<const uint8_t> datagram)
 class TSocketTransport : public TIcmpTransport
 {
   public:
-    uint32_t Resolve(const std::string& host, const std::function<void()>& onIdle) override
+    uint32_t Resolve(const std::string& host, const TStopSignal* stop) override
     {
         std::string name = host;
         if (EqualNoCase(name, "localhost"))
             name = "127.0.0.1";
         std::vector<TSocketAddress> addresses;
-        if (FResolver.Resolve(name, 0, addresses, onIdle, nullptr) == TResolver::TStatus::Resolved)
+        const TResolver::TStatus status = FResolver.Resolve(name, 0, addresses, stop);
+        if (status == TResolver::TStatus::Aborted)
+            throw ESocketError(Interrupted);
+        if (status == TResolver::TStatus::Resolved)
             for (const TSocketAddress& address : addresses)
                 if (address.Address.ss_family == AF_INET)
                     return reinterpret_cast<const sockaddr_in&>(address.Address).sin_addr.s_addr;
@@ -118,13 +122,10 @@ class TSocketTransport : public TIcmpTransport
             throw std::runtime_error("Not all bytes sent.");
     }
 
-    std::optional<std::vector<uint8_t>> Receive(int waitMs) override
+    std::optional<std::vector<uint8_t>> Receive(TDeadline deadline, const TStopSignal* stop) override
     {
         pollfd entry{FSocket.Get(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, waitMs);
-        if (ready < 0 && errno != EINTR)
-            ThrowSocketError(errno);
-        if (ready <= 0)
+        if (WaitFor({&entry, 1}, deadline, stop) != TWaitResult::Ready)
             return std::nullopt;
         std::vector<uint8_t> buffer(MaxDatagram);
         sockaddr_in from{};
@@ -283,10 +284,10 @@ std::unique_ptr<TIcmpTransport> SocketIcmpTransport()
 
 TIcmpClient::TIcmpClient(std::unique_ptr<TIcmpTransport> transport) : FTransport(std::move(transport)) {}
 
-void TIcmpClient::Ping()
+bool TIcmpClient::Ping(const TStopSignal* stop)
 {
     const uint16_t sequence = FCounter++;
-    const uint32_t address = FTransport->Resolve(Host, OnIdle);
+    const uint32_t address = FTransport->Resolve(Host, stop);
     FTransport->Open(TimeToLive);
     TClosing closing(*FTransport);
     const uint16_t identifier = FTransport->Identifier(uint16_t(::getpid()));
@@ -294,20 +295,18 @@ void TIcmpClient::Ping()
 
     // Other programs' pings, and on loopback our own request, arrive too: wait for the answer.
     std::vector<uint8_t> reply;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ReceiveTimeout);
-    for (auto left = deadline - Clock::now(); left > Clock::duration::zero();
-         left = deadline - Clock::now()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        const auto datagram = FTransport->Receive(int(std::min<decltype(wait)>(wait, IdleSliceMs)));
+    const TDeadline deadline = DeadlineIn(std::chrono::milliseconds(ReceiveTimeout));
+    while (TWaitClock::now() < deadline) {
+        const auto datagram = FTransport->Receive(deadline, stop);
+        if (stop && stop->Raised())
+            return false;
         if (datagram && AnswersRequest(*datagram, identifier, sequence)) {
             reply = *datagram;
             break;
         }
-        if (!datagram && OnIdle)
-            OnIdle();
     }
     FLastReply = DecodeReply(reply, FCounter, TickCount());
     if (OnReply)
         OnReply(*this, FLastReply);
+    return true;
 }

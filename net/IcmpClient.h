@@ -1,6 +1,6 @@
 // TIcmpClient: ICMP echo (RFC 792), one request and one reply per Ping, synchronous on the calling
-// thread with the window's messages running while it waits. The request is the program's own
-// 52-byte message; replies are decoded into TReplyStatus. How datagrams reach the wire is a
+// thread (a worker of its own, never the window's), waiting through the program's one wait. The request is
+// the program's own 52-byte message; replies are decoded into TReplyStatus. How datagrams reach the wire is a
 // transport given to the client when it is made: a raw ICMP socket where the process may open one,
 // otherwise an unprivileged ICMP datagram socket.
 #pragma once
@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Wait.h"
 
 enum class TReplyKind
 {
@@ -73,16 +75,18 @@ class TIcmpTransport
 {
   public:
     virtual ~TIcmpTransport() = default;
-    // The IPv4 address of host in network order; throws ESocketError (11001 when not found).
-    virtual uint32_t Resolve(const std::string& host, const std::function<void()>& onIdle) = 0;
+    // The IPv4 address of host in network order; throws ESocketError (11001 when not found), and
+    // ESocketError(10004) when stop came first.
+    virtual uint32_t Resolve(const std::string& host, const TStopSignal* stop) = 0;
     // Opens the socket with the given time-to-live; throws ESocketError.
     virtual void Open(int ttl) = 0;
     // The identifier the requests must carry: the process's, unless the socket imposes its own.
     virtual uint16_t Identifier(uint16_t processIdentifier) const = 0;
     // Sends the request; throws ESocketError, or the client's texts for a short send.
     virtual void Send(const TEchoRequest& request, uint32_t address, int port) = 0;
-    // The next datagram, with its IPv4 header, within waitMs; none when the wait runs out.
-    virtual std::optional<std::vector<uint8_t>> Receive(int waitMs) = 0;
+    // The next datagram, with its IPv4 header, before deadline; none when the wait runs out or stop
+    // came first.
+    virtual std::optional<std::vector<uint8_t>> Receive(TDeadline deadline, const TStopSignal* stop) = 0;
     virtual void Close() = 0;
 };
 
@@ -94,7 +98,6 @@ class TIcmpClient
   public:
     using TOnReplyEvent = std::function<void(TIcmpClient& ASender, const TReplyStatus& AReplyStatus)>;
     static constexpr int TimeToLive = 128;
-    static constexpr int IdleSliceMs = 250;
 
     explicit TIcmpClient(std::unique_ptr<TIcmpTransport> transport = SocketIcmpTransport());
 
@@ -103,11 +106,10 @@ class TIcmpClient
     int32_t Port = 0;
     int32_t Protocol = 1;
     TOnReplyEvent OnReply;
-    // Runs after each slice of a wait without data, so the window stays live.
-    std::function<void()> OnIdle;
 
-    // One echo request to Host and its reply, raised through OnReply.
-    void Ping();
+    // One echo request to Host and its reply, raised through OnReply; false, and nothing raised,
+    // when stop came first.
+    bool Ping(const TStopSignal* stop = nullptr);
 
     const TReplyStatus& LastReply() const { return FLastReply; }
     uint16_t Counter() const { return FCounter; }

@@ -5,8 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include <poll.h>
+
+#include "Wait.h"
+#include "myutils.h"
 
 namespace {
 struct TEasyCleanup
@@ -56,6 +63,14 @@ size_t AppendBody(char* data, size_t size, size_t count, void* reply)
 }
 
 using nlohmann::json;
+
+// "example.com." names the same domain as "example.com".
+std::string_view WithoutRootDot(std::string_view name)
+{
+    if (!name.empty() && name.back() == '.')
+        name.remove_suffix(1);
+    return name;
+}
 
 std::string Joined(const json& items, const char* field)
 {
@@ -112,6 +127,17 @@ std::string DomainText(const json& domain, std::string_view asked)
     return text;
 }
 
+// Whether the domain object is the record of asked: its ldhName, or its unicodeName.
+bool Names(const json& domain, std::string_view asked)
+{
+    for (const char* field : {"ldhName", "unicodeName"}) {
+        const json& name = domain.value(field, json());
+        if (name.is_string() && EqualNoCase(WithoutRootDot(name.get<std::string>()), asked))
+            return true;
+    }
+    return false;
+}
+
 TVerdict Verdict(TVerdictKind kind, TNoAnswer reason = TNoAnswer::Failed)
 {
     TVerdict verdict;
@@ -130,7 +156,32 @@ std::string RdapDomainUrl(std::string_view base, std::string_view asked)
     return url + "domain/" + std::string(asked);
 }
 
-TRdapClient::TReply TRdapClient::Get(const std::string& url)
+namespace {
+// The sockets libcurl wants waited on, and when it wants to be called anyway.
+struct TCurlWaits
+{
+    std::map<curl_socket_t, short> Events;
+    long TimeoutMs = -1; // none
+};
+
+int OnSocket(CURL*, curl_socket_t socket, int what, void* waits, void*)
+{
+    auto& events = static_cast<TCurlWaits*>(waits)->Events;
+    if (what == CURL_POLL_REMOVE)
+        events.erase(socket);
+    else
+        events[socket] = short((what & CURL_POLL_IN ? POLLIN : 0) | (what & CURL_POLL_OUT ? POLLOUT : 0));
+    return 0;
+}
+
+int OnTimer(CURLM*, long timeoutMs, void* waits)
+{
+    static_cast<TCurlWaits*>(waits)->TimeoutMs = timeoutMs;
+    return 0;
+}
+} // namespace
+
+TRdapClient::TReply TRdapClient::Get(const std::string& url, const TStopSignal* stop)
 {
     InitCurlOnce();
     TReply reply;
@@ -154,22 +205,40 @@ TRdapClient::TReply TRdapClient::Get(const std::string& url)
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
 
+    // libcurl says which sockets to wait for and how long; the wait is the program's one wait, so
+    // a stop ends it at once.
+    TCurlWaits waits;
+    curl_multi_setopt(multi.get(), CURLMOPT_SOCKETFUNCTION, OnSocket);
+    curl_multi_setopt(multi.get(), CURLMOPT_SOCKETDATA, &waits);
+    curl_multi_setopt(multi.get(), CURLMOPT_TIMERFUNCTION, OnTimer);
+    curl_multi_setopt(multi.get(), CURLMOPT_TIMERDATA, &waits);
     const TTransfer transfer(multi.get(), handle);
-    using Clock = std::chrono::steady_clock;
-    auto lastIdle = Clock::now();
-    for (int running = 1;;) {
-        curl_multi_perform(multi.get(), &running);
-        if (!running)
-            break;
-        curl_multi_poll(multi.get(), nullptr, 0, IdleSliceMs, nullptr);
-        if (Clock::now() - lastIdle >= std::chrono::milliseconds(IdleSliceMs)) {
-            lastIdle = Clock::now();
-            if (OnIdle)
-                OnIdle();
-            if (Aborted && Aborted()) {
-                reply.Aborted = true;
-                return reply;
-            }
+    int running = 1;
+    curl_multi_socket_action(multi.get(), CURL_SOCKET_TIMEOUT, 0, &running);
+    std::vector<pollfd> fds;
+    while (running) {
+        fds.clear();
+        for (const auto& [socket, events] : waits.Events)
+            fds.push_back({socket, events, 0});
+        // Without a timer libcurl is waiting for a socket alone; its own time-outs still bound it.
+        const TDeadline wake = waits.TimeoutMs < 0 ? DeadlineIn(std::chrono::milliseconds(TotalTimeoutMs))
+                                                   : DeadlineIn(std::chrono::milliseconds(waits.TimeoutMs));
+        const TWaitResult waited = WaitFor(fds, wake, stop);
+        if (waited == TWaitResult::Stopped) {
+            reply.Aborted = true;
+            return reply;
+        }
+        if (waited == TWaitResult::TimedOut) {
+            curl_multi_socket_action(multi.get(), CURL_SOCKET_TIMEOUT, 0, &running);
+            continue;
+        }
+        for (const pollfd& fd : fds) {
+            if (fd.revents == 0)
+                continue;
+            const int flags = (fd.revents & (POLLIN | POLLHUP) ? CURL_CSELECT_IN : 0) |
+                              (fd.revents & POLLOUT ? CURL_CSELECT_OUT : 0) |
+                              (fd.revents & (POLLERR | POLLNVAL) ? CURL_CSELECT_ERR : 0);
+            curl_multi_socket_action(multi.get(), fd.fd, flags, &running);
         }
     }
     int left = 0;
@@ -203,6 +272,12 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
         try {
             const json domain = json::parse(reply.Body);
             if (domain.is_object() && domain.value("objectClassName", "") == "domain") {
+                // A record of another domain than the one asked is no verdict about it.
+                if (!Names(domain, asked)) {
+                    result.Answer = "RDAP: the registry answered with the record of another domain than " +
+                                    name + ":\n" + DomainText(domain, asked);
+                    break;
+                }
                 result.Verdict = Verdict(TVerdictKind::Taken);
                 result.Answer = "RDAP:\n" + DomainText(domain, asked);
                 return result;

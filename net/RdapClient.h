@@ -1,5 +1,6 @@
 // TRdapClient: one RDAP question (RFC 9082/9083) over HTTPS on libcurl, synchronous on the calling
-// thread like the WHOIS client, with the same idle callback and abort, and bounded waits and size.
+// thread like the WHOIS client, waiting through the program's one wait so that a stop ends it at
+// once, with bounded waits and size.
 // RdapResult reads a reply as a verdict and a short text for the "Who Is?" panel.
 #pragma once
 
@@ -9,12 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "NameChecker.h"
+#include "Verdict.h"
+
+class TStopSignal;
 
 class TRdapClient
 {
   public:
-    static constexpr int IdleSliceMs = 50;
     static constexpr std::size_t MaxBodyBytes = 1024 * 1024;
 
     struct TReply
@@ -28,16 +30,17 @@ class TRdapClient
 
     int ConnectTimeoutMs = 15000;
     int TotalTimeoutMs = 30000;
-    std::function<void()> OnIdle;
-    std::function<bool()> Aborted;
 
-    // GET url with the RDAP media types, following no redirect of another scheme.
-    TReply Get(const std::string& url);
+    // GET url with the RDAP media types, following no redirect of another scheme; Aborted when
+    // stop came first.
+    TReply Get(const std::string& url, const TStopSignal* stop = nullptr);
 };
 
 // base + "domain/" + asked; base keeps its path (without it every name would be "not found").
 std::string RdapDomainUrl(std::string_view base, std::string_view asked);
 
-// 200: taken; 404: free; 429: limited, with the server's wait; anything else: not answered. The text
-// names the domain, its status, registrar, dates and name servers, or says the registry has none.
+// 200 with the record of asked (its ldhName or unicodeName, in any letter case): taken; 404: free;
+// 429: limited, with the server's wait; anything else, a record of another domain among them: not
+// answered. The text names the domain, its status, registrar, dates and name servers, or says the
+// registry has none.
 TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked);

@@ -61,9 +61,7 @@ struct TPending
 } // namespace
 
 TResolver::TStatus TResolver::Resolve(const std::string& host, uint16_t port,
-                                      std::vector<TSocketAddress>& addresses,
-                                      const std::function<void()>& onIdle,
-                                      const std::function<bool()>& aborted)
+                                      std::vector<TSocketAddress>& addresses, const TStopSignal* stop)
 {
     addresses.clear();
     if (host.empty())
@@ -87,15 +85,9 @@ TResolver::TStatus TResolver::Resolve(const std::string& host, uint16_t port,
                 const uint64_t one = 1;
                 [[maybe_unused]] const auto written = ::write(pending->Done.Get(), &one, sizeof one);
             }).detach();
-            for (;;) {
-                pollfd entry{pending->Done.Get(), POLLIN, 0};
-                if (::poll(&entry, 1, IdleSliceMs) > 0)
-                    break;
-                if (onIdle)
-                    onIdle();
-                if (aborted && aborted())
-                    return TStatus::Aborted;
-            }
+            pollfd entry{pending->Done.Get(), POLLIN, 0};
+            if (WaitFor({&entry, 1}, TDeadline::max(), stop) != TWaitResult::Ready)
+                return TStatus::Aborted;
             std::lock_guard lock(pending->Lock);
             addresses = pending->Addresses;
             if (!addresses.empty())

@@ -1,17 +1,18 @@
-// Host names to socket addresses, IPv4 and IPv6, without holding the user-interface thread: the
-// system's resolver runs on a thread of its own while the caller's wait lets the window's messages
-// run and can be abandoned. Answers are kept for a minute, so a run asks the resolver once a
-// minute per server, not once per name. A dotted (or colon) address is taken as it stands.
+// Host names to socket addresses, IPv4 and IPv6: the system's resolver runs on a thread of its own
+// while the caller waits for it, a wait that a stop abandons at once. Answers are kept for a minute,
+// so a run asks the resolver once a minute per server, not once per name. A dotted (or colon)
+// address is taken as it stands.
 #pragma once
 
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "Wait.h"
 
 struct TSocketAddress
 {
@@ -23,7 +24,6 @@ class TResolver
 {
   public:
     static constexpr std::chrono::seconds KeepFor{60};
-    static constexpr int IdleSliceMs = 50;
 
     enum class TStatus
     {
@@ -32,10 +32,9 @@ class TResolver
         Aborted,
     };
 
-    // The addresses of host on port, in the resolver's order. While the system resolver works,
-    // onIdle runs every IdleSliceMs and aborted is asked after it.
+    // The addresses of host on port, in the resolver's order; Aborted when stop came first.
     TStatus Resolve(const std::string& host, uint16_t port, std::vector<TSocketAddress>& addresses,
-                    const std::function<void()>& onIdle, const std::function<bool()>& aborted);
+                    const TStopSignal* stop);
 
   private:
     struct TEntry

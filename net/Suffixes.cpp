@@ -1,6 +1,5 @@
 #include "Suffixes.h"
 
-#include "WhoisClient.h"
 #include "Wordings.h"
 
 #include <algorithm>
@@ -48,17 +47,10 @@ TWhoisServerTable DefaultWhoisServers()
     };
     servers[".com"].RdapBase = "https://rdap.verisign.com/com/v1/";
     servers[".net"].RdapBase = "https://rdap.verisign.com/net/v1/";
+    // Thin registries name the registrar whose own server holds the record; PIR keeps it itself.
+    for (const char* suffix : {".com", ".net", ".org"})
+        servers[suffix].MoreInfo = true;
     return servers;
-}
-
-void SelectWhoisServer(TWhoisClient& client, const TWhoisServerTable& servers, std::string_view suffix)
-{
-    const auto server = servers.find(suffix);
-    if (server == servers.end())
-        return;
-    client.SetHostName(server->second.Host);
-    client.Port = server->second.Port;
-    client.SpacingMs = server->second.SpacingMs;
 }
 
 std::string TrimAnswer(std::string_view answer, std::string_view suffix)

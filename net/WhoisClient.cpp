@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -46,13 +45,20 @@ void TWhoisClient::SetHostName(std::string name)
     hostIPAddress_.clear();
 }
 
-TQueryResult TWhoisClient::Query(std::string& Answer)
+TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
 {
+    // The stop every wait of this query ends at, until it returns.
+    stop_ = stop;
+    struct TStopScope
+    {
+        const TStopSignal*& Current;
+        ~TStopScope() { Current = nullptr; }
+    } scope{stop_};
     Answer.clear();
     const std::string host = hostIPAddress_.empty() ? hostName_ : hostIPAddress_;
     const std::string request = Request;
     std::vector<TSocketAddress> addresses;
-    switch (resolver_.Resolve(host, Port, addresses, OnIdle, Aborted)) {
+    switch (resolver_.Resolve(host, Port, addresses, stop)) {
     case TResolver::TStatus::Aborted:
         return TQueryResult::Aborted;
     case TResolver::TStatus::NotFound:
@@ -64,7 +70,7 @@ TQueryResult TWhoisClient::Query(std::string& Answer)
 
     ExchangeStatus last;
     for (int exchanges = 0; exchanges < MaxExchanges; ++exchanges) {
-        if (!Pace(host))
+        if (AbortRequested() || !Pace(host))
             return TQueryResult::Aborted;
         last = Exchange(addresses, request, Answer);
         if (AbortRequested()) {
@@ -95,15 +101,8 @@ bool TWhoisClient::Pace(const std::string& host)
         return true;
     const auto now = Clock::now();
     auto& last = lastExchange_[host];
-    const auto due = last + std::chrono::milliseconds(SpacingMs);
-    for (auto left = due - Clock::now(); left > Clock::duration::zero(); left = due - Clock::now()) {
-        const auto slice = std::chrono::milliseconds(IdleSliceMs);
-        std::this_thread::sleep_for(std::min<Clock::duration>(left, slice));
-        if (OnIdle)
-            OnIdle();
-        if (AbortRequested())
-            return false;
-    }
+    if (!SleepUntil(last + std::chrono::milliseconds(SpacingMs), stop_))
+        return false;
     last = std::max(now, Clock::now());
     return true;
 }
@@ -229,35 +228,12 @@ bool TWhoisClient::WaitReadable(int socket, int ms)
     return WaitFor(socket, POLLIN, ms);
 }
 
-// Waits up to ms (forever when negative) for the socket to be ready; poll rather than
-// select, since a descriptor number above FD_SETSIZE must not overrun a select set.
+// Waits up to ms (forever when negative) for the socket to be ready, or for the stop.
 bool TWhoisClient::WaitFor(int socket, short events, int ms)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        int slice = -1;
-        if (ms >= 0) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            slice = static_cast<int>(std::max<decltype(left)>(left, 0));
-        }
-        if ((OnIdle || Aborted) && (slice < 0 || slice > IdleSliceMs))
-            slice = IdleSliceMs;
-        pollfd entry{socket, events, 0};
-        const int ready = ::poll(&entry, 1, slice);
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-        if (ms >= 0 && Clock::now() >= deadline)
-            return false;
-        if (ready == 0) {
-            if (OnIdle)
-                OnIdle();
-            if (AbortRequested())
-                return false;
-        }
-    }
+    pollfd entry{socket, events, 0};
+    const TDeadline deadline = ms < 0 ? TDeadline::max() : DeadlineIn(std::chrono::milliseconds(ms));
+    return ::WaitFor({&entry, 1}, deadline, stop_) == TWaitResult::Ready;
 }
 
 bool TWhoisClient::IsErrorText(std::string_view text)

@@ -1,4 +1,5 @@
-// TWhoisClient: one WHOIS lookup (RFC 3912) over TCP, synchronous on the calling thread.
+// TWhoisClient: one WHOIS lookup (RFC 3912) over TCP, synchronous on the calling thread (a
+// registry's worker).
 // A query resolves the server's name (or takes its address), connects, sends the request and a
 // single LF, and collects the reply until the server closes or falls silent; a lookup that yields
 // no text is repeated, ten exchanges at most, and a socket failure becomes an "Error WSA..." text.
@@ -18,6 +19,7 @@
 
 #include "Resolver.h"
 #include "SocketHandle.h"
+#include "Wait.h"
 
 // How a query ended.
 enum class TQueryResult
@@ -47,7 +49,6 @@ class TWhoisClient
     // A hostile server could stream forever; the answer stops growing here, and one that reaches
     // this is cut short: a failure with no answer but "Error WSAEMSGSIZE".
     static constexpr std::size_t MaxAnswerBytes = 1024 * 1024;
-    static constexpr int IdleSliceMs = 50;
 
     const std::string& HostIPAddress() const { return hostIPAddress_; }
     void SetHostIPAddress(std::string address);
@@ -63,13 +64,6 @@ class TWhoisClient
     // The least time between the starts of two exchanges with one server (a registry's pace).
     int SpacingMs = 0;
 
-    // Called at least every IdleSliceMs while an exchange waits, so the owner can keep
-    // its window painting. Unset, each wait is a single uninterrupted wait.
-    std::function<void()> OnIdle;
-    // Asked after every idle slice; true ends the exchange at once, and the query with it,
-    // leaving no answer. This is how a user's stop reaches a server that hangs.
-    std::function<bool()> Aborted;
-
     // Published for other owners; no step of the client raises the two name events.
     TNotifyEvent BeforeResolvingName;
     TAfterNetworkOperation AfterResolvingName;
@@ -83,8 +77,9 @@ class TWhoisClient
     // Looks up Request at HostIPAddress (or HostName when that is empty) and leaves the
     // reply, an error text, or nothing in Answer. A connect that fails, and an exchange past its
     // deadline, end the query at once; an exchange that fails after part of an answer leaves no
-    // answer but the error text.
-    TQueryResult Query(std::string& Answer);
+    // answer but the error text. Raising stop ends every wait of the query at once, and the query
+    // with it, leaving no answer: this is how a user's stop reaches a server that hangs or drips.
+    TQueryResult Query(std::string& Answer, const TStopSignal* stop = nullptr);
 
     // Whether text is one of the error texts a query leaves in place of an answer.
     static bool IsErrorText(std::string_view text);
@@ -119,10 +114,11 @@ class TWhoisClient
     void Raise(const TNotifyEvent& event);
     void Raise(const TAfterNetworkOperation& event, bool theResult, int32_t errorNumb);
 
-    bool AbortRequested() const { return Aborted && Aborted(); }
+    bool AbortRequested() const { return stop_ && stop_->Raised(); }
 
     std::string hostIPAddress_;
     std::string hostName_;
     TResolver resolver_;
+    const TStopSignal* stop_ = nullptr;                     // the query's, while one runs
     std::map<std::string, Clock::time_point> lastExchange_; // per server
 };

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "AnswerClassifier.h"
 #include "DetailAnswer.h"
 #include "ServerSettings.h"
-#include "WhoisClient.h"
+#include "Wait.h"
+#include "WinsockError.h"
+#include "Wordings.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -31,37 +32,64 @@ std::string Seconds(double seconds)
 {
     return std::to_string(static_cast<long>(std::ceil(seconds))) + " s";
 }
+
+// Why a query that brought no answer failed, in words: "Host not found".
+std::string Failure(TQueryResult result, const std::string& answer)
+{
+    if (result == TQueryResult::Empty || answer.empty())
+        return "it sent nothing";
+    constexpr std::string_view Prefix = "Error ";
+    const auto number = answer.starts_with(Prefix)
+                            ? WinsockErrorNumber(std::string_view(answer).substr(Prefix.size()))
+                            : std::nullopt;
+    if (number) {
+        std::string text = WinsockErrorDescription(*number);
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+        return text.empty() ? answer : text;
+    }
+    return answer;
+}
 } // namespace
 
-TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix)
+void TWhoisLookup::BeginRun(const TScanOptions& options)
 {
-    const auto entry = FServers.find(suffix);
-    if (entry == FServers.end())
-        return NotAnswered(TNoAnswer::Unsupported);
-    const TWhoisServer& server = entry->second;
+    FRefused.clear();
+    FClient.ConnectTimeoutMs =
+        options.TimeOut ? TWhoisClient::DefaultConnectTimeoutMs : PatientConnectTimeoutMs;
+}
+
+TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix, const TWhoisServer& registry,
+                                 const TStopSignal& stop)
+{
+    if (registry.Host.empty() && registry.RdapBase.empty())
+        return NotAnswered(TNoAnswer::Unsupported,
+                           "No registry service is known for " + std::string(suffix) + ": not asked.");
     const std::string asked = std::string(name) + std::string(suffix);
-    if (FRefused.count(Registry(server)))
+    if (FRefused.count(Registry(registry)))
         return NotAnswered(TNoAnswer::Limited,
-                           Registry(server) + " refuses questions for its limit: not asked.");
+                           Registry(registry) + " refuses questions for its limit: not asked.");
 
     double backOff = FirstBackOffSeconds;
     for (int limits = 1;; ++limits) {
-        TCheckResult result = AskOnce(server, asked, suffix);
+        TCheckResult result = AskOnce(registry, asked, suffix, stop);
         if (result.Verdict.Kind != TVerdictKind::Limited)
             return result;
         const double wait = result.Verdict.WaitSeconds.value_or(backOff);
         backOff = std::min(backOff * 2, MaxBackOffSeconds);
         if (limits >= MaxLimitAnswers || wait > MaxLimitWaitSeconds) {
-            FRefused.insert(Registry(server));
+            FRefused.insert(Registry(registry));
             result.Verdict.Kind = TVerdictKind::NotAnswered;
-            result.Refusal = Registry(server) + " refused " + std::to_string(limits) +
+            result.Refusal = Registry(registry) + " refused " + std::to_string(limits) +
                              " questions in a row for its limit (the last asked for a wait of " +
                              Seconds(wait) +
                              "). Its other names in this run were not asked; the next run asks them again.";
             return result;
         }
         Status("Waiting " + Seconds(wait) + " for the registry's limit\u2026");
-        const bool waited = Wait(wait);
+        const bool waited = SleepUntil(
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait)),
+            &stop);
         Status("");
         if (!waited)
             return NotAnswered(TNoAnswer::Stopped);
@@ -69,13 +97,13 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix)
 }
 
 TCheckResult TWhoisLookup::AskOnce(const TWhoisServer& server, const std::string& asked,
-                                   std::string_view suffix)
+                                   std::string_view suffix, const TStopSignal& stop)
 {
     TCheckResult result = NotAnswered(TNoAnswer::Failed);
     const auto down = FDownUntil.find(server.Host);
     const bool reachable = down == FDownUntil.end() || down->second <= Clock::now();
     if (!server.Host.empty() && reachable) {
-        result = AskWhois(server, asked, suffix);
+        result = AskWhois(server, asked, suffix, stop);
         // A limit is waited out at the same server; a failure or a registry without data goes to RDAP.
         if (result.Verdict.Kind != TVerdictKind::NotAnswered || result.Verdict.Reason == TNoAnswer::Stopped)
             return result;
@@ -83,18 +111,14 @@ TCheckResult TWhoisLookup::AskOnce(const TWhoisServer& server, const std::string
         result.Answer = server.Host + " cannot be reached; it is asked again a minute after it failed.";
     if (server.RdapBase.empty())
         return result;
-    return AskRdap(server, asked);
+    return AskRdap(server, asked, stop);
 }
 
 TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::string& asked,
-                                    std::string_view suffix)
+                                    std::string_view suffix, const TStopSignal& stop)
 {
-    FClient.SetHostName(server.Host);
-    FClient.Port = server.Port;
-    FClient.SpacingMs = server.SpacingMs;
-    FClient.Request = asked;
     std::string answer;
-    const TQueryResult query = FClient.Query(answer);
+    const TQueryResult query = AskHost(server.Host, server.Port, server.SpacingMs, asked, answer, stop);
     if (query == TQueryResult::Aborted)
         return NotAnswered(TNoAnswer::Stopped);
     if (query == TQueryResult::Unreachable)
@@ -102,91 +126,69 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
     TCheckResult result;
     result.Verdict = ClassifyAnswer(answer, suffix, asked, FindWording(server.Wording));
     result.Answer = AnswerToShow(answer, suffix, result.Verdict);
+    result.Source = server.Host;
     return result;
 }
 
-TCheckResult TWhoisLookup::AskRdap(const TWhoisServer& server, const std::string& asked)
+TCheckResult TWhoisLookup::AskRdap(const TWhoisServer& server, const std::string& asked,
+                                   const TStopSignal& stop)
 {
-    FRdap.OnIdle = FClient.OnIdle;
-    FRdap.Aborted = FClient.Aborted;
-    return RdapResult(FRdap.Get(RdapDomainUrl(server.RdapBase, asked)), asked);
+    TCheckResult result = RdapResult(FRdap.Get(RdapDomainUrl(server.RdapBase, asked), &stop), asked);
+    result.Source = "RDAP " + server.RdapBase;
+    return result;
 }
 
-std::optional<std::string> TWhoisLookup::AskHost(const std::string& host, uint16_t port, int spacingMs,
-                                                 std::string_view domain)
+TQueryResult TWhoisLookup::AskHost(const std::string& host, uint16_t port, int spacingMs,
+                                   std::string_view domain, std::string& answer, const TStopSignal& stop)
 {
     FClient.SetHostName(host);
     FClient.Port = port;
     FClient.SpacingMs = spacingMs;
     FClient.Request = std::string(domain);
-    std::string answer;
-    if (FClient.Query(answer) == TQueryResult::Aborted)
-        return std::nullopt;
-    return answer;
+    return FClient.Query(answer, &stop);
 }
 
-TWhoisLookup::TDetails TWhoisLookup::MoreInfo(std::string_view domain, std::string_view currentSuffix)
+TDetails TWhoisLookup::MoreInfo(std::string_view domain, const TWhoisServer& registry,
+                                const TStopSignal& stop)
 {
-    // The suffix's own server again afterwards, on every path out.
-    struct TRestore
-    {
-        TWhoisLookup& Lookup;
-        std::string Suffix;
-        ~TRestore() { SelectWhoisServer(Lookup.FClient, Lookup.FServers, Suffix); }
-    } restore{*this, std::string(currentSuffix)};
-
-    // The registry of the longest suffix the domain ends with.
-    const TWhoisServer* registry = nullptr;
-    std::size_t matched = 0;
-    for (const auto& [suffix, server] : FServers)
-        if (domain.size() > suffix.size() && domain.ends_with(suffix) && suffix.size() > matched) {
-            registry = &server;
-            matched = suffix.size();
-        }
     TDetails details;
-    if (!registry || registry->Host.empty())
+    details.Domain = std::string(domain);
+    if (registry.Host.empty())
         return details;
-
-    const std::optional<std::string> registryAnswer =
-        AskHost(registry->Host, registry->Port, registry->SpacingMs, domain);
-    if (!registryAnswer) {
+    std::string registryAnswer;
+    if (AskHost(registry.Host, registry.Port, registry.SpacingMs, domain, registryAnswer, stop) ==
+        TQueryResult::Aborted) {
         details.Stopped = true;
         return details;
     }
     // The first detail server: the registrar's, where the registry names one; else the registry.
-    std::string first = *registryAnswer;
+    std::string first = registryAnswer;
+    std::string registrarFailure;
     TWhoisServer registrar;
-    if (SetWhoisHost(registrar, RegistrarWhoisServer(*registryAnswer)) && !registrar.Host.empty() &&
-        (registrar.Host != registry->Host || registrar.Port != registry->Port)) {
-        const std::optional<std::string> answer =
-            AskHost(registrar.Host, registrar.Port, registrar.SpacingMs, domain);
-        if (!answer) {
+    if (SetWhoisHost(registrar, RegistrarWhoisServer(registryAnswer)) && !registrar.Host.empty() &&
+        (registrar.Host != registry.Host || registrar.Port != registry.Port)) {
+        std::string answer;
+        const TQueryResult query =
+            AskHost(registrar.Host, registrar.Port, DefaultWhoisSpacingMs, domain, answer, stop);
+        if (query == TQueryResult::Aborted) {
             details.Stopped = true;
             return details;
         }
-        first = *answer;
+        if (query == TQueryResult::Answered)
+            first = answer;
+        else {
+            first.clear();
+            registrarFailure = "The registrar's server " + registrar.Host +
+                               " could not be asked: " + Failure(query, answer) +
+                               ". The registry's record follows.\n\n";
+        }
     }
     details.Answer = CutDetailAnswer(first);
     // The fallback: the registry's own answer, whole.
     if (details.Answer.size() < MinDetailAnswer)
-        details.Answer = *registryAnswer;
+        details.Answer = registrarFailure + registryAnswer;
     details.Enough = details.Answer.size() >= MinDetailAnswer;
     return details;
-}
-
-bool TWhoisLookup::Wait(double seconds)
-{
-    const auto until =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < until) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(
-            until - Clock::now(), std::chrono::milliseconds(TWhoisClient::IdleSliceMs)));
-        if (FClient.OnIdle)
-            FClient.OnIdle();
-        if (FClient.Aborted && FClient.Aborted())
-            return false;
-    }
-    return true;
 }
 
 void TWhoisLookup::Status(const std::string& text)

@@ -1,22 +1,20 @@
-// TWhoisLookup: a name's question answered by its registry. It asks the suffix's WHOIS server from
-// the table it was given and reads the answer; where the registry has no WHOIS data, or its server
-// fails, it asks the registry's RDAP service instead. It waits out a registry's limit and asks
-// again, gives a registry that keeps refusing up for the rest of the run, and leaves a server that
-// cannot be reached alone for a minute.
+// TWhoisLookup: the questions of one registry's worker. It asks the suffix's WHOIS server and reads
+// the answer by the registry's wording; where the registry has no WHOIS data, or its server fails,
+// it asks the registry's RDAP service instead. It waits out a registry's limit and asks again,
+// gives a registry that keeps refusing up for the rest of the run, and leaves a server that cannot
+// be reached alone for a minute. Its clients, pace and marks are its own: one worker, one lookup.
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "NameChecker.h"
 #include "RdapClient.h"
-#include "Suffixes.h"
-
-class TWhoisClient;
+#include "ScanRequest.h"
+#include "Verdict.h"
+#include "WhoisClient.h"
 
 class TWhoisLookup : public TNameLookup
 {
@@ -26,49 +24,34 @@ class TWhoisLookup : public TNameLookup
     static constexpr double MaxLimitWaitSeconds = 300;
     static constexpr double FirstBackOffSeconds = 2;
     static constexpr double MaxBackOffSeconds = 60;
+    // How long a connect may wait with "Time out if server is unavailable" off: long, never for ever.
+    static constexpr int PatientConnectTimeoutMs = 60000;
 
-    // The waits use the client's idle callback and abort.
-    TWhoisLookup(TWhoisClient& client, TWhoisServerTable servers)
-        : FClient(client), FServers(std::move(servers))
-    {
-    }
+    // The client's settings, for tests that shorten its waits.
+    TWhoisClient& Client() { return FClient; }
 
-    void SetServers(TWhoisServerTable servers) { FServers = std::move(servers); }
-    const TWhoisServerTable& Servers() const { return FServers; }
-
-    // Told of a wait for a registry's limit ("Waiting 2 s for the registry's limit…", UTF-8), and
-    // with an empty text when it is over.
-    std::function<void(const std::string&)> OnStatus;
-
-    TCheckResult Check(std::string_view name, std::string_view suffix) override;
-
-    // More Info: the detailed record of domain (name + suffix). Asks the suffix's registry, then
-    // the registrar's WHOIS server it names; the first answer, cut to its registrant part, is kept
-    // when it is long enough, else the registry's whole answer. The client is pointed back at
-    // currentSuffix's server afterwards, however it ends.
-    struct TDetails
-    {
-        std::string Answer;
-        bool Enough = false;  // MinDetailAnswer characters or more
-        bool Stopped = false; // cut short by a stop; nothing to show
-    };
-    TDetails MoreInfo(std::string_view domain, std::string_view currentSuffix);
-    void BeginRun() override { FRefused.clear(); }
+    TCheckResult Check(std::string_view name, std::string_view suffix, const TWhoisServer& registry,
+                       const TStopSignal& stop) override;
+    // Asks the suffix's registry, then the registrar's WHOIS server it names; the first answer, cut
+    // to its registrant part, is kept when it is long enough, else the registry's whole answer, with
+    // a line saying why the registrar's server could not be asked when it failed.
+    TDetails MoreInfo(std::string_view domain, const TWhoisServer& registry,
+                      const TStopSignal& stop) override;
+    void BeginRun(const TScanOptions& options) override;
 
   private:
-    TCheckResult AskOnce(const TWhoisServer& server, const std::string& asked, std::string_view suffix);
-    TCheckResult AskWhois(const TWhoisServer& server, const std::string& asked, std::string_view suffix);
-    TCheckResult AskRdap(const TWhoisServer& server, const std::string& asked);
-    // One question to host about domain; empty when stopped.
-    std::optional<std::string> AskHost(const std::string& host, uint16_t port, int spacingMs,
-                                       std::string_view domain);
-    // Sleeps with the window's messages running; false when stopped meanwhile.
-    bool Wait(double seconds);
+    TCheckResult AskOnce(const TWhoisServer& server, const std::string& asked, std::string_view suffix,
+                         const TStopSignal& stop);
+    TCheckResult AskWhois(const TWhoisServer& server, const std::string& asked, std::string_view suffix,
+                          const TStopSignal& stop);
+    TCheckResult AskRdap(const TWhoisServer& server, const std::string& asked, const TStopSignal& stop);
+    // One question to host about domain: the answer, or the query's end when it failed.
+    TQueryResult AskHost(const std::string& host, uint16_t port, int spacingMs, std::string_view domain,
+                         std::string& answer, const TStopSignal& stop);
     void Status(const std::string& text);
 
-    TWhoisClient& FClient;
+    TWhoisClient FClient;
     TRdapClient FRdap;
-    TWhoisServerTable FServers;
     std::map<std::string, std::chrono::steady_clock::time_point> FDownUntil; // WHOIS hosts
     std::set<std::string> FRefused; // registries that refused the rest of this run
 };

@@ -1,30 +1,55 @@
 #include "ResultListModel.h"
 
 #include "ResultList.h"
-#include "TextBytes.h"
 
 TResultListModel::TResultListModel(TResultList& list, QObject* parent)
     : QAbstractListModel(parent), FList(list)
 {
     // The list has already changed when it tells; nothing asks the model in between.
-    FList.OnInsert = [this](std::size_t index, const std::string&) {
+    // An unsorted list adds at its end only, so the rows not told yet are always its last ones; a
+    // sorted list adds anywhere, and each is told at once.
+    FList.OnInsert = [this](std::size_t index) {
+        if (!FList.Sorted())
+            return;
         beginInsertRows(QModelIndex(), int(index), int(index));
+        ++FShown;
         endInsertRows();
+    };
+    FList.OnRemove = [this](std::size_t index) {
+        if (index >= FShown)
+            return; // one of the rows not told yet
+        beginRemoveRows(QModelIndex(), int(index), int(index));
+        --FShown;
+        endRemoveRows();
     };
     FList.OnReset = [this] {
         beginResetModel();
+        FShown = FList.Count();
         endResetModel();
     };
+    FShown = FList.Count();
+}
+
+void TResultListModel::Flush()
+{
+    const std::size_t count = FList.Count();
+    if (count <= FShown)
+        return;
+    beginInsertRows(QModelIndex(), int(FShown), int(count - 1));
+    FShown = count;
+    endInsertRows();
 }
 
 int TResultListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(FList.Count());
+    return parent.isValid() ? 0 : int(FShown);
 }
 
 QVariant TResultListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || std::size_t(index.row()) >= FList.Count())
+    if (role != Qt::DisplayRole || !index.isValid() || std::size_t(index.row()) >= FShown)
         return {};
-    return Latin1(FList[std::size_t(index.row())]);
+    // Names are read as the 8-bit text of their source.
+    const std::string domain = FList.Domain(std::size_t(index.row()));
+    return QString::fromLatin1(domain.data(), qsizetype(domain.size()));
 }

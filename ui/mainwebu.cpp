@@ -1,5 +1,5 @@
 // TMainForm's making and unmaking, its wiring, the routine that enables the commands from what is
-// running, and what every command shows through it (the busy animation, boxes, message pumping).
+// running, and how the session's events reach the controls.
 #include "mainwebu.h"
 
 #include <QAbstractButton>
@@ -7,12 +7,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -20,19 +22,55 @@
 #include "Artwork.h"
 #include "HttpGrabber.h"
 #include "MRUList.h"
+#include "ResultListModel.h"
 #include "TextBytes.h"
 #include "UpdateCheck.h"
 #include "WaitingGradient.h"
+#include "WhoisLookup.h"
 #include "optionu.h"
+
+namespace {
+QString ChosenDataFolder(const QString& given)
+{
+    const QString folder =
+        given.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : given;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+TSessionSetup SessionSetup(TMainFormSetup& setup, const QString& dataFolder, QObject* owner,
+                           std::function<void()> wake)
+{
+    TSessionSetup session;
+    session.Registries = std::make_shared<const TWhoisServerTable>(std::move(setup.WhoisServers));
+    session.MakeLookup = setup.MakeLookup ? std::move(setup.MakeLookup)
+                                          : TLookupFactory([] { return std::make_unique<TWhoisLookup>(); });
+    session.CacheFolder = dataFolder.toStdString();
+    // From the workers' threads: the drain runs on the window's.
+    session.Wake = [owner, wake = std::move(wake)] {
+        QMetaObject::invokeMethod(owner, wake, Qt::QueuedConnection);
+    };
+    return session;
+}
+} // namespace
 
 TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QMainWindow(parent), ICMP(setup.IcmpTransport ? std::move(setup.IcmpTransport) : SocketIcmpTransport()),
-      FLookup(WhoisClient1, std::move(setup.WhoisServers)), FOtherLookup(std::move(setup.Lookup)),
-      FOpenUrl(std::move(setup.OpenUrl)),
+      FDataFolder(ChosenDataFolder(setup.DataFolder)), FSession(SessionSetup(setup, FDataFolder, this,
+                                                                             [this] {
+                                                                                 if (!FDrainTimer.isActive())
+                                                                                     FDrainTimer.start();
+                                                                             })),
+      FCounter(this), FPinger(this), FOpenUrl(std::move(setup.OpenUrl)),
       FVersionFileAddress(setup.VersionFileAddress.empty() ? VersionFileAddress() : setup.VersionFileAddress)
 {
     if (!FOpenUrl)
         FOpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The session's events are taken a few times a frame, not one by one: a fast registry settles
+    // thousands of names a second, and drawing each on its own would cost more than asking it.
+    FDrainTimer.setSingleShot(true);
+    FDrainTimer.setInterval(DrainIntervalMs);
+    connect(&FDrainTimer, &QTimer::timeout, this, [this] { FSession.Drain(*this); });
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kavimor - Sollentra"));
     setWindowIcon(Artwork::ProgramIcon());
@@ -41,18 +79,9 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     for (QWidget* control : findChildren<QWidget*>())
         if (!control->toolTip().isEmpty())
             control->installEventFilter(this);
-    // While a question waits for its server the window keeps answering clicks and keys; the
-    // commands that must not start meanwhile are disabled (UpdateCommands), and a stop request
-    // cuts the question short.
-    WhoisClient1.OnIdle = [] { QCoreApplication::processEvents(); };
-    WhoisClient1.Aborted = [this] { return FChecker.StopRequested(); };
-    FLookup.OnStatus = [this](const std::string& text) { ShowWaiting(text); };
-    ICMP.OnIdle = [] { QCoreApplication::processEvents(); };
 
     // The Windows frame took 8 × 34 of the design's outer 720 × 614.
     resize(712, 580);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     FBrokenSettings = TIniCtrl::SetAsideBrokenFile();
     // The recently-used lists load before the window's own creation handler runs.
     Mru2 = new TMRUList(QStringLiteral("Mru2"), QStringLiteral("LoadWebList"), this);
@@ -69,6 +98,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     FOptForm = new TOptForm(this);
     On(FOptForm, &TOptForm::Loaded, &TMainForm::OptFormLoaded);
     On(FOptForm, &TOptForm::Confirmed, &TMainForm::ApplyOptions);
+    UpdateCommands();
 }
 
 TMainForm::~TMainForm()
@@ -91,7 +121,7 @@ void TMainForm::ConnectHandlers()
     On(SearchBtn, &QPushButton::clicked, &TMainForm::SearchBtnClick);
     On(CancelBtn, &QPushButton::clicked, &TMainForm::CancelBtnClick);
     On(SrchReadyTimer, &QTimer::timeout, &TMainForm::SrchReadyTimerTimer);
-    On(CB1, &QComboBox::activated, &TMainForm::CB1Change);
+    On(SuffixesBtn, &QToolButton::clicked, &TMainForm::SuffixesBtnClick);
     On(CB2, &QComboBox::activated, &TMainForm::CB2Change);
     On(QuickSearchBtn, &QPushButton::clicked, &TMainForm::QuickSearchBtnClick);
     On(QuickDom, &QLineEdit::returnPressed, &TMainForm::QuickDomKeyPress);
@@ -99,22 +129,34 @@ void TMainForm::ConnectHandlers()
     On(MenuItem5, &QAction::triggered, &TMainForm::LB1DblClick);
     On(LB2, &QListView::doubleClicked, &TMainForm::LB2DblClick);
     On(RegDom, &QPushButton::clicked, &TMainForm::RegDomClick);
-    On(LB1, &QListView::clicked, &TMainForm::LB1Click);
     On(MenuItem3, &QAction::triggered, &TMainForm::MenuItem3Click);
     On(WhoIsBtn, &QPushButton::clicked, &TMainForm::WhoIsBtnClick);
     On(PingBtn, &QPushButton::clicked, &TMainForm::PingBtnClick);
     On(MenuItem6, &QAction::triggered, &TMainForm::PingBtnClick);
+    // A click, the arrow keys, anything that moves a list's current row shows that name.
+    connect(LB1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { Guarded([this] { LB1Click(); }); });
+    connect(LB2->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { Guarded([this] { LB2Click(); }); });
+    On(LB1, &QListView::clicked, &TMainForm::LB1Click);
+    On(LB2, &QListView::clicked, &TMainForm::LB2Click);
     connect(LB1, &QListView::customContextMenuRequested, this,
             [this](const QPoint& at) { takendomsmenu->popup(LB1->viewport()->mapToGlobal(at)); });
 }
 
-std::optional<std::string> TMainForm::SelectedName(const QListView* list, const TResultList& names)
+std::optional<TResultEntry> TMainForm::SelectedEntry(const QListView* view) const
 {
-    const QModelIndex current = list->currentIndex();
-    if (!current.isValid() || std::size_t(current.row()) >= names.Count() ||
-        !list->selectionModel()->isSelected(current))
+    const TResultList& list = view == LB1 ? FSession.Registered : FSession.Available;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || std::size_t(current.row()) >= list.Count() ||
+        !view->selectionModel()->isSelected(current))
         return std::nullopt;
-    return names[std::size_t(current.row())];
+    return list[std::size_t(current.row())];
+}
+
+bool TMainForm::Animating() const
+{
+    return Animate1->Active();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -124,10 +166,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
         hget->Cancel();
         EndWebLoad();
     }
-    // Closing never asks. A command in progress is stopped first, its question cut short, and the
-    // window closes as soon as the command has returned.
+    // Closing never asks. A command in progress is stopped first, its questions cut short, and the
+    // window closes as soon as it has ended.
     if (FActivity != TActivity::Idle) {
-        FChecker.RequestStop();
+        FSession.Stop();
+        FPinger.Stop();
+        FCounter.Stop();
         FClosePending = true;
         event->ignore();
         return;
@@ -152,57 +196,112 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 void TMainForm::UpdateCommands()
 {
     const bool idle = FActivity == TActivity::Idle;
-    // One command at a time uses the network: the clients serve one question at a time. A source
-    // loaded during a run would rebind the scan file under it, and a suffix chosen would file names
-    // in the cache of another suffix.
+    // One command at a time: a source loaded during a run would change what it reads, and a
+    // suffix chosen would not be the one its names are filed under.
     for (QWidget* command :
          std::initializer_list<QWidget*>{SearchBtn, QuickSearchBtn, CheckitBtn, SpeedButton1, SpeedButton2,
-                                         SpeedButton3, ClipBtn, CB1, CB2, WhoIsBtn, PingBtn})
+                                         SpeedButton3, ClipBtn, CB1, CB2, SuffixesBtn, WhoIsBtn, PingBtn})
         command->setEnabled(idle);
     for (QAction* command : {MenuItem3, MenuItem6})
         command->setEnabled(idle);
+    // More Info applies where the registry's record names a registrar's server.
+    const std::string suffix = FPanel ? FPanel->Suffix : Bytes(CB2->currentText());
+    const auto row = FSession.Registries()->find(suffix);
+    WhoIsBtn->setVisible(row != FSession.Registries()->end() && row->second.MoreInfo);
     // The quick search shows each text it checks in the box.
     QuickDom->setReadOnly(FActivity == TActivity::QuickSearch);
 }
 
-TMainForm::TActivityScope::TActivityScope(TMainForm& form, TActivity activity) : FForm(form)
+void TMainForm::SetActivity(TActivity activity)
 {
-    FForm.FActivity = activity;
-    FForm.UpdateCommands();
+    FActivity = activity;
+    UpdateCommands();
+    if (activity == TActivity::Idle && FClosePending)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
-TMainForm::TActivityScope::~TActivityScope()
+void TMainForm::ShowLater(std::function<void()> box)
 {
-    FForm.FActivity = TActivity::Idle;
-    FForm.UpdateCommands();
-    if (FForm.FClosePending)
-        QTimer::singleShot(0, &FForm, &QWidget::close);
+    FLaterBoxes.push_back(std::move(box));
 }
 
-// --- TDisplayPort --------------------------------------------------------------------------
+// --- The session's events --------------------------------------------------------------------
 
-void TMainForm::SetAnimating(bool playing)
+void TMainForm::NameSettled(const TSettled& settled)
 {
-    Animate1->SetActive(playing);
-}
-bool TMainForm::Animating() const
-{
-    return Animate1->Active();
-}
-void TMainForm::ShowInformation(const std::string& text)
-{
-    TModal::Information(this, Latin1(text));
+    // A name the cache settled leaves the panel as it was.
+    if (settled.Asked)
+        FLatestAnswer = settled.Answer;
 }
 
-// Against a fast server a run settles thousands of names a second, and letting the messages run
-// before each of them would repaint the window as often, costing more than the queries. Once per
-// PumpIntervalMs keeps it as live as the eye can tell.
-void TMainForm::ProcessMessages()
+void TMainForm::Checking(const std::string& text)
 {
-    if (FSincePump.isValid() && FSincePump.elapsed() < PumpIntervalMs)
-        return;
-    QCoreApplication::processEvents();
-    FSincePump.start();
+    QuickDom->setText(QString::fromLocal8Bit(text));
+}
+
+void TMainForm::Progress(std::size_t lines)
+{
+    FLatestProgress = int(std::min<std::size_t>(lines, std::size_t(PB1->maximum())));
+}
+
+void TMainForm::Status(const std::string& text)
+{
+    ShowWaiting(text);
+}
+
+void TMainForm::Finished(const TFinished& finished)
+{
+    Animate1->SetActive(false);
+    if (finished.Command == TScanCommand::Run)
+        ShowTotals();
+    if (finished.Command == TScanCommand::QuickSearch || finished.Command == TScanCommand::MoreInfo)
+        SetBusy(false);
+    if (finished.Command != TScanCommand::MoreInfo)
+        ShowNotAnswered(finished.NotAnswered);
+    SetActivity(TActivity::Idle);
+    if (!finished.Error.empty())
+        ShowLater([error = finished.Error] { TModal::Error(QString::fromLocal8Bit(error)); });
+    if (!finished.Refusals.empty()) {
+        QStringList text;
+        for (const std::string& refusal : finished.Refusals)
+            text << Latin1(refusal);
+        ShowLater([this, text] { TModal::Information(this, text.join(QLatin1Char('\n'))); });
+    }
+}
+
+void TMainForm::BatchDone()
+{
+    // Drawn ten times a second at most, and at the end: redrawing the panel for every name would
+    // cost a fast run more than its questions.
+    if (FActivity == TActivity::Idle || !FSinceShown.isValid() || FSinceShown.elapsed() >= ShowIntervalMs) {
+        FSinceShown.start();
+        if (FLatestAnswer) {
+            ShowAnswer(*FLatestAnswer);
+            FLatestAnswer.reset();
+        }
+        if (FLatestProgress) {
+            PB1->setValue(*FLatestProgress);
+            FLatestProgress.reset();
+        }
+        for (QListView* list : {LB1, LB2})
+            static_cast<TResultListModel*>(list->model())->Flush();
+    }
+    // Shown after the drain, each on its own: a box runs the window's loop.
+    if (!FLaterBoxes.empty())
+        QTimer::singleShot(0, this, [this] {
+            const std::vector<std::function<void()>> boxes = std::move(FLaterBoxes);
+            FLaterBoxes.clear();
+            for (const std::function<void()>& box : boxes)
+                box();
+        });
+}
+
+// --- Status line -----------------------------------------------------------------------------
+
+void TMainForm::ShowTotals()
+{
+    StatusBar1->setText(QStringLiteral("Total registered %1").arg(FSession.Registered.Count()));
+    StatusBar2->setText(QStringLiteral("Total available %1").arg(FSession.Available.Count()));
 }
 
 void TMainForm::SetBusy(bool busy)

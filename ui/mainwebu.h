@@ -1,30 +1,31 @@
-// TMainForm: the program's one main window. It owns every component for the whole run (the WHOIS
-// client, the name checker and its result lists, the timers) and carries the controls of the
-// scan: the sources, the two result lists, the scan and quick-search options, the "Who Is?" panel
-// and the status line. The commands themselves live in core and net; the window is their ports.
-// Its implementation is split by concern: layout, scan, quick search, browser hand-off, the
-// "Who Is?" panel and the shell (start-up, options, tray), each in a mainwebu_*.cpp of its own.
+// TMainForm: the program's one main window. It owns the scan session (which asks the registries on
+// workers of its own), the settings store, the ping client, the grabbers and the timers, and carries
+// the controls of the scan: the sources, the result lists, the scan and quick-search options, the
+// "Who Is?" panel and the status line. A command reads the controls into one request, makes one
+// call to the session, and afterwards only draws the events the session reports; the window never
+// waits on the network. Its implementation is split by concern: layout, scan, quick search, browser
+// hand-off, the "Who Is?" panel, web sources and the shell (start-up, options, tray), each in a
+// mainwebu_*.cpp of its own.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "CheckingRun.h"
+#include "BackgroundTask.h"
 #include "IcmpClient.h"
 #include "IniCtrl.h"
 #include "Modal.h"
-#include "NameChecker.h"
-#include "QuickSearch.h"
+#include "ScanSession.h"
 #include "Suffixes.h"
-#include "WhoisClient.h"
-#include "WhoisLookup.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,7 +33,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class TResultListModel;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -49,7 +49,7 @@ class TWaitingGradient;
 class THttpGrabber;
 
 // What the window reaches outside the program through, given to it when it is made; tests point
-// the WHOIS servers at loopback and record the addresses handed to the browser.
+// the registries at loopback and record the addresses handed to the browser.
 struct TMainFormSetup
 {
     TWhoisServerTable WhoisServers = DefaultWhoisServers();
@@ -59,14 +59,17 @@ struct TMainFormSetup
     std::unique_ptr<TIcmpTransport> IcmpTransport;
     // Where the update check finds the version file; empty means the maker's site.
     std::string VersionFileAddress;
-    // Answers every question in place of the registries; none means WHOIS and RDAP as configured.
-    std::shared_ptr<TNameLookup> Lookup;
+    // Makes the lookup of each registry's worker; none means WHOIS and RDAP as the table says.
+    TLookupFactory MakeLookup;
+    // Where the caches and the scan file are kept; empty means the user's data folder.
+    QString DataFolder;
 };
 
 // What is running; one routine enables the commands from it.
 enum class TActivity
 {
     Idle,
+    Loading, // a source's lines are counted
     Run,
     QuickSearch,
     Recheck, // the "WhoIS" command of the Registered list
@@ -75,7 +78,7 @@ enum class TActivity
     WebLoad, // "Load &Web": the page downloads in the background
 };
 
-class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, public TQuickSearchPort
+class TMainForm : public QMainWindow, private TScanEvents
 {
     Q_OBJECT
 
@@ -83,33 +86,43 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     // The filter of both file dialogs.
     static constexpr const char* TextFileFilter =
         "Text files (*.txt)|*.txt|ASCII files|*.asc|All files (*.*)|*.*";
-    // The scan file written for the clipboard and web sources, in the current folder.
+    // The scan file written for the clipboard and web sources, in the data folder.
     static constexpr const char* ScanFileTxt = "scanfile.txt";
     // Image indexes of "S&tart Scan" while it blinks.
     static constexpr int SearchImageOn = 79;
     static constexpr int SearchImageOff = 80;
-    // The longest the checking run goes on without letting the window's messages run.
-    static constexpr int PumpIntervalMs = 20;
-    // How long a connect may wait with "Time out if server is unavailable" off: long, never for ever.
-    static constexpr int PatientConnectTimeoutMs = 60000;
     // How many of the names not answered the status line's hint lists.
     static constexpr std::size_t MaxNamesInHint = 50;
     // How long a hint stays up.
     static constexpr int HintHidePauseMs = 4000;
+    // The longest the session's events wait before the window takes them.
+    static constexpr int DrainIntervalMs = 10;
+    // The least time between two showings of the latest answer and progress during a command.
+    static constexpr int ShowIntervalMs = 100;
 
     explicit TMainForm(TMainFormSetup setup = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    TWhoisClient WhoisClient1;
     TIcmpClient ICMP;
 
-    // Binds the scan file to path and shows it as loaded; the common end of every source. A file
-    // that cannot be read throws, naming it, and leaves the window as it was.
-    void LoadScanFile(const QString& path);
+    // Binds the scan file to path and shows it as loaded once its lines are counted, off the
+    // window's thread; the common end of every source. A path that is no regular file, or cannot
+    // be read, is refused with a message and leaves the window as it was. source names it on the
+    // status line when it is not the file itself ("Clipboard  - LOADED OK").
+    void LoadScanFile(const QString& path, const QString& source = {});
 
-    const TNameChecker& Checker() const { return FChecker; }
-    const TCheckingRun& Run() const { return FRun; }
+    const TScanSession& Session() const { return FSession; }
     TActivity Activity() const { return FActivity; }
+    // Whether a command is in progress (the busy animation plays).
+    bool Animating() const;
+    // The scan file loaded; empty while no source is.
+    const QString& ScanFileName() const { return Fod1FileName; }
+    // The folder of the caches and the scan file.
+    const QString& DataFolder() const { return FDataFolder; }
+    // The domain the "Who Is?" panel shows, as name and suffix; none while it shows none.
+    std::optional<TResultEntry> PanelEntry() const { return FPanel; }
+    // The suffixes a run checks every name under: "Type", then those ticked under "Suffixes…".
+    std::vector<std::string> ScanSuffixes() const;
     // The Options dialog, created hidden right after the window and living as long as it.
     TOptForm& OptForm() const { return *FOptForm; }
     TMRUList& FileList() const { return *Mru1; }
@@ -123,34 +136,6 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     bool ShowsHint(const QWidget* control) const;
     int SearchBtnImageIndex() const { return FSearchImageIndex; }
 
-    // TDisplayPort
-    void SetAnimating(bool playing) override;
-    bool Animating() const override;
-    void ShowAnswer(const std::string& answer) override;
-    void SetAnswerCaption(const std::string& caption) override;
-    void ShowInformation(const std::string& text) override;
-    void ShowNotAnswered(const std::vector<std::string>& names) override;
-    void ProcessMessages() override;
-
-    // TScanPort
-    std::string ScanFileName() const override;
-    int MaxChars() const override;
-    int MinChars() const override;
-    bool StripNumbers() const override;
-    bool StripHashes() const override;
-    std::vector<std::string> IgnorePhrases() const override;
-    TIgnoreWay IgnoreWay() const override;
-    void SelectScanSuffix() override;
-    void SetProgress(std::size_t linesDone) override;
-    void SetStatus(const std::string& first, const std::string& second) override;
-
-    // TQuickSearchPort (with StripNumbers and StripHashes above)
-    std::string QuickText() const override;
-    void SetQuickText(const std::string& text) override;
-    bool SuggestNames() const override;
-    void SelectQuickSuffix() override;
-    void SetBusy(bool busy) override;
-
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -163,6 +148,7 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     QWidget* CreateQuickSearch();
     QWidget* CreateWhoIsPanel();
     QWidget* CreateStatusLine();
+    QListView* CreateResultList(const char* name, TResultList& list, const QString& hint);
     void ConnectHandlers();
     // Connects signal to a handler of the window; a failure escaping it goes to the error box.
     template <class Sender, class Signal> void On(Sender* sender, Signal signal, void (TMainForm::*handler)())
@@ -173,32 +159,39 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     // Replaces the file's contents, or throws naming the file; the old contents stay on failure.
     static void WriteWholeFile(const QString& path, const QByteArray& bytes);
     // Enables every command from what is running: nothing may load a source, change a suffix or
-    // start another check while a run or quick search is in progress.
+    // start another check while one is in progress; the options, the saving and the about box
+    // stay free.
     void UpdateCommands();
-    // Marks activity as running for the scope of a command handler; afterwards the window is idle
-    // again and a close asked for meanwhile takes effect.
-    class TActivityScope
-    {
-      public:
-        TActivityScope(TMainForm& form, TActivity activity);
-        ~TActivityScope();
-        TActivityScope(const TActivityScope&) = delete;
-        TActivityScope& operator=(const TActivityScope&) = delete;
+    void SetActivity(TActivity activity);
+    // A box from a handler of the session's events: shown once the events are delivered, so that
+    // no modal loop runs inside a drain.
+    void ShowLater(std::function<void()> box);
 
-      private:
-        TMainForm& FForm;
-    };
-    // The name selected in list, which shows names; none when nothing is selected.
-    static std::optional<std::string> SelectedName(const QListView* list, const TResultList& names);
+    // The request of a command, from the controls as they stand.
+    TScanOptions ReadOptions() const;
+    // Starts the command; a refusal is shown and false returned.
+    bool StartCommand(TScanRequest request, TActivity activity);
+
+    // TScanEvents
+    void NameSettled(const TSettled& settled) override;
+    void Checking(const std::string& text) override;
+    void Progress(std::size_t lines) override;
+    void Status(const std::string& text) override;
+    void DetailsReady(const TDetails& details) override;
+    void Finished(const TFinished& finished) override;
+    void BatchDone() override;
 
     void FormCreate();
     void FormShow();
     void FormDestroy();
     void LoadOptions();
-    // Lays the "Servers" section of the store over the server table; says once what it did not take.
+    // Lays the "Servers" section of the store over the registry table; says once what it did not take.
     void LoadServers();
     // Shows a wait for a registry's limit on the status line, and puts back what was there after it.
     void ShowWaiting(const std::string& text);
+    void ShowNotAnswered(const std::vector<std::string>& names);
+    void ShowTotals();
+    void SetBusy(bool busy);
     // The part of loading the options that follows the Options dialog's controls being filled.
     void OptFormLoaded();
     void ApplyOptions();
@@ -222,26 +215,31 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     void SrchReadyTimerTimer();
     void SearchBtnMouseEnter();
     void GetNewFavPostsClick();
-    // Makes suffix the one in force; each check picks the suffix's server itself.
-    void SelectSuffix(const QString& suffix);
-    void CB1Change();
+    void SuffixesBtnClick();
     void CB2Change();
+    // The end of counting a source's lines: the source shown as loaded.
+    void ScanFileCounted(const QString& path, const QString& source, std::size_t lines);
 
     void QuickSearchBtnClick();
     void QuickDomKeyPress();
 
     // The "Who Is?" panel. The program's own texts break lines with CR; shown, each becomes a line
     // break (a label takes a lone CR for a space).
+    void ShowAnswer(const std::string& answer);
     void ShowPanelText(const std::string& text);
-    // The domain the panel is about, from its caption after prefixLength characters.
-    std::string PanelDomain(std::size_t prefixLength) const;
-    // Says how to pick a domain when domain is empty, for a command that would verb it.
-    bool NoDomainPicked(const std::string& domain, const char* verb);
+    // Makes the panel show entry: its notice, and the commands that act on it.
+    void ShowInPanel(const TResultEntry& entry, TListKind list);
+    // The listed entry list's view has selected; none when nothing is.
+    std::optional<TResultEntry> SelectedEntry(const QListView* view) const;
+    // Says how to pick a domain when the panel shows no registered one, for a command that would
+    // verb it; true then.
+    bool NoDomainPicked(const char* verb);
     void LB1Click();
+    void LB2Click();
     void MenuItem3Click();
     void WhoIsBtnClick();
     void PingBtnClick();
-    void ICMPReply(TIcmpClient& sender, const TReplyStatus& status);
+    void PingDone(const std::string& error);
 
     // Starts the desktop's web browser with address and returns at once; when the desktop cannot
     // open it, says so, showing the address to copy.
@@ -260,15 +258,22 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     void EndWebLoad();
 
     TIniCtrl IniCtrl1;
-    TWhoisLookup FLookup;
-    std::shared_ptr<TNameLookup> FOtherLookup;
-    TNameChecker FChecker{*this, FOtherLookup ? *FOtherLookup : static_cast<TNameLookup&>(FLookup)};
-    TCheckingRun FRun{FChecker, *this};
-    TQuickSearch FQuickSearch{FChecker, *this};
+    QString FDataFolder;
+    QTimer FDrainTimer; // started when the session has events, drains them when it fires
+    TScanSession FSession;
+    TBackgroundTask FCounter; // counts a source's lines
+    TBackgroundTask FPinger;
     std::function<bool(const QUrl&)> FOpenUrl;
     TActivity FActivity = TActivity::Idle;
     QString FStatusBeforeWait;
     std::string FPingText; // the panel's text during a ping run, in the program's own line ends
+    // What the events of the last drains brought, to show at the next showing.
+    std::optional<std::string> FLatestAnswer;
+    std::optional<int> FLatestProgress;
+    QElapsedTimer FSinceShown;
+    std::vector<std::function<void()>> FLaterBoxes;
+    std::optional<TResultEntry> FPanel;
+    QStringList FExtraSuffixes; // ticked under "Suffixes…", besides "Type"
 
     QString Fod1FileName; // the scan file; empty while no source is loaded
     QString FWebAddress;  // the page of the current or last web load
@@ -277,9 +282,9 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     bool FUpdateAsked = false;
     int FSearchImageIndex = SearchImageOff;
     bool FClosePending = false; // a close asked for while a command was running
-    QElapsedTimer FSincePump;   // since the run last let the window's messages run
     bool FFirstShow = true;
-    QString FBrokenSettings; // where an unreadable settings file was set aside at start
+    QString FBrokenSettings;  // where an unreadable settings file was set aside at start
+    QStringList FMovedCaches; // cache files brought over from the start-up folder
     bool FShowHints = true;
     int FRunCount = 0;
     TOptForm* FOptForm = nullptr;
@@ -299,6 +304,7 @@ class TMainForm : public QMainWindow, public TDisplayPort, public TScanPort, pub
     QGroupBox* GB2 = nullptr;
     QListView* LB2 = nullptr;
     QComboBox* CB1 = nullptr;
+    QToolButton* SuffixesBtn = nullptr;
     QSpinBox* SP1 = nullptr;
     QSpinBox* SP2 = nullptr;
     QPushButton* SearchBtn = nullptr;

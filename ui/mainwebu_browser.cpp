@@ -1,5 +1,6 @@
 // TMainForm's hand-off to the web browser: a registered name's web site, a registrar's order page
-// for an available name, and the registrar's home page behind the banner.
+// for an available name, and the registrar's home page behind the banner. Each uses the suffix the
+// name was checked under.
 #include "mainwebu.h"
 
 #include <QListView>
@@ -17,25 +18,25 @@ void TMainForm::OpenInBrowser(const std::string& address)
 
 void TMainForm::LB1DblClick()
 {
-    if (const auto name = SelectedName(LB1, FChecker.Registered))
-        OpenInBrowser(VisitAddress(*name, FChecker.CurrentSuffix));
+    if (const auto entry = SelectedEntry(LB1))
+        OpenInBrowser(VisitAddress(entry->Name, entry->Suffix));
 }
 
 void TMainForm::LB2DblClick()
 {
-    if (const auto name = SelectedName(LB2, FChecker.Available))
-        OpenInBrowser(OrderPageAddress(*name, FChecker.CurrentSuffix));
+    if (const auto entry = SelectedEntry(LB2))
+        OpenInBrowser(OrderPageAddress(entry->Name, entry->Suffix));
 }
 
 void TMainForm::RegDomClick()
 {
-    if (!SelectedName(LB2, FChecker.Available)) {
+    if (!FPanel || FPanel->Kind != TVerdictKind::Free) {
         TModal::Information(
             this, QStringLiteral(
                       "You must select domain you wish to register from the list of available domains!"));
         return;
     }
-    LB2DblClick();
+    OpenInBrowser(OrderPageAddress(FPanel->Name, FPanel->Suffix));
 }
 
 void TMainForm::Image1Click()

@@ -105,8 +105,6 @@ QIcon TMainForm::SearchImage(int index)
     return QIcon(picture);
 }
 
-// Replaces the file's contents. Written beside the old file and renamed over it, so a failed write
-
 void TMainForm::CreateControls()
 {
     auto* central = new QWidget;
@@ -121,24 +119,12 @@ void TMainForm::CreateControls()
     GB1->setMinimumWidth(119);
     // Bold as designed, in the theme's link colour: pure blue is nearly unreadable on a dark theme.
     GB1->setStyleSheet(QStringLiteral("QGroupBox#GB1 { font-weight: bold; color: palette(link); }"));
-    LB1 = Make<QListView>("LB1");
-    LB1->setModel(new TResultListModel(FChecker.Registered, LB1));
-    LB1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LB1->setToolTip(QStringLiteral("Double click to visit"));
-    LB1->setCursor(Qt::PointingHandCursor);
+    LB1 = CreateResultList("LB1", FSession.Registered, QStringLiteral("Double click to visit"));
     LB1->setContextMenuPolicy(Qt::CustomContextMenu);
-    LB1->setUniformItemSizes(true);
-    LB1->setLayoutMode(QListView::Batched);
     (new QVBoxLayout(GB1))->addWidget(LB1);
     GB2 = Make<QGroupBox>("GB2", QStringLiteral("Available"));
     GB2->setMinimumWidth(120);
-    LB2 = Make<QListView>("LB2");
-    LB2->setModel(new TResultListModel(FChecker.Available, LB2));
-    LB2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LB2->setToolTip(QStringLiteral("Double click to register"));
-    LB2->setCursor(Qt::PointingHandCursor);
-    LB2->setUniformItemSizes(true);
-    LB2->setLayoutMode(QListView::Batched);
+    LB2 = CreateResultList("LB2", FSession.Available, QStringLiteral("Double click to register"));
     (new QVBoxLayout(GB2))->addWidget(LB2);
     // The lists take a share of any width the window gains.
     middle->addWidget(GB1, 1);
@@ -173,6 +159,18 @@ void TMainForm::CreateControls()
     QuickDom->setFocus();
 }
 
+QListView* TMainForm::CreateResultList(const char* name, TResultList& list, const QString& hint)
+{
+    auto* view = Make<QListView>(name);
+    view->setModel(new TResultListModel(list, view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setToolTip(hint);
+    view->setCursor(Qt::PointingHandCursor);
+    view->setUniformItemSizes(true);
+    view->setLayoutMode(QListView::Batched);
+    return view;
+}
+
 QWidget* TMainForm::CreateToolBar()
 {
     auto* bar = Make<QWidget>("ToolBar1");
@@ -204,6 +202,9 @@ QWidget* TMainForm::CreateScanOptions()
     group->setMinimumHeight(84);
     auto* grid = CompactGrid(group);
     CB1 = SuffixList("CB1");
+    SuffixesBtn = Make<QToolButton>("SuffixesBtn");
+    SuffixesBtn->setText(QStringLiteral("Suffixes\u2026"));
+    SuffixesBtn->setToolTip(QStringLiteral("Check every name under more suffixes than the one chosen"));
     SP1 = SpinField("SP1", 10);
     SP2 = SpinField("SP2", 4);
     SearchBtn = Button("SearchBtn", QStringLiteral("S&tart Scan"),
@@ -216,7 +217,11 @@ QWidget* TMainForm::CreateScanOptions()
     StripHash = Make<QCheckBox>("StripHash", QStringLiteral("Strip Hashes"));
     StripHash->setChecked(true);
     grid->addWidget(Make<QLabel>("Label5", QStringLiteral("Type")), 0, 0);
-    grid->addWidget(CB1, 0, 1);
+    auto* type = new QHBoxLayout;
+    type->setSpacing(2);
+    type->addWidget(CB1);
+    type->addWidget(SuffixesBtn);
+    grid->addLayout(type, 0, 1);
     grid->addWidget(Make<QLabel>("Label1", QStringLiteral("Max Chars")), 0, 2);
     grid->addWidget(SP1, 0, 3);
     grid->addWidget(Make<QLabel>("Label2", QStringLiteral("Min Chars")), 0, 4);

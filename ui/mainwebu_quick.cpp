@@ -10,29 +10,18 @@
 
 void TMainForm::QuickSearchBtnClick()
 {
-    TActivityScope running(*this, TActivity::QuickSearch);
-    FQuickSearch.Search();
+    TScanRequest request;
+    request.Command = TScanCommand::QuickSearch;
+    request.Typed = Bytes(QuickDom->text());
+    request.Suggest = CoolName->isChecked();
+    request.Suffixes = {Bytes(CB2->currentText())};
+    request.Options = ReadOptions();
+    if (StartCommand(std::move(request), TActivity::QuickSearch) && CoolName->isChecked())
+        SetBusy(true);
 }
 
 // Enter does what the button does, and is refused with it while something runs.
 void TMainForm::QuickDomKeyPress()
 {
     QuickSearchBtn->click();
-}
-
-std::string TMainForm::QuickText() const
-{
-    return Bytes(QuickDom->text());
-}
-void TMainForm::SetQuickText(const std::string& text)
-{
-    QuickDom->setText(QString::fromLocal8Bit(text));
-}
-bool TMainForm::SuggestNames() const
-{
-    return CoolName->isChecked();
-}
-void TMainForm::SelectQuickSuffix()
-{
-    CB2Change();
 }

@@ -1,11 +1,13 @@
-// TMainForm's scan: the sources that end in a scan file, the run over it, the suffix selectors, and
-// saving the available names.
+// TMainForm's scan: the sources that end in a scan file, the run over it, the suffixes it checks
+// under, and saving the available names.
 #include "mainwebu.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -14,15 +16,18 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <climits>
 #include <stdexcept>
 
+#include "Animate.h"
 #include "HttpGrabber.h"
 #include "MRUList.h"
 #include "ScanFileReader.h"
 #include "TextBytes.h"
 #include "optionu.h"
+#include "suffixpick.h"
 
 // Written beside the old file and renamed over it, so a failed write leaves the old file whole.
 void TMainForm::WriteWholeFile(const QString& path, const QByteArray& bytes)
@@ -34,10 +39,37 @@ void TMainForm::WriteWholeFile(const QString& path, const QByteArray& bytes)
 
 // --- Sources -------------------------------------------------------------------------------
 
-void TMainForm::LoadScanFile(const QString& path)
+void TMainForm::LoadScanFile(const QString& path, const QString& source)
 {
-    // Counted first, so that a file that cannot be read changes nothing.
-    const std::size_t lines = TScanFileReader::CountLines(Bytes(path));
+    // A device or a pipe never ends, or blocks: only a file of its own is a scan file.
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) {
+        TModal::Information(this,
+                            QStringLiteral("%1 is not a regular file, so it cannot be scanned.").arg(path));
+        return;
+    }
+    // Counted first, and off the window's thread, so that a file that cannot be read changes
+    // nothing and a big one holds nothing up.
+    SetActivity(TActivity::Loading);
+    SetBusy(true);
+    const std::string fileName = Bytes(path);
+    FCounter.Start(
+        [this, path, source, fileName](const TStopSignal& stop, const TBackgroundTask::TPost& post) {
+            try {
+                if (const std::optional<std::size_t> lines = TScanFileReader::CountLines(fileName, &stop))
+                    post([this, path, source, count = *lines] { ScanFileCounted(path, source, count); });
+            } catch (const std::runtime_error& failure) {
+                post([error = std::string(failure.what())] { TModal::Error(QString::fromLocal8Bit(error)); });
+            }
+        },
+        [this] {
+            SetBusy(false);
+            SetActivity(TActivity::Idle);
+        });
+}
+
+void TMainForm::ScanFileCounted(const QString& path, const QString& source, std::size_t lines)
+{
     Fod1FileName = path;
     StatusBar1->setText(QStringLiteral("Loaded 1 files.."));
     StatusBar1->setToolTip(QStringLiteral("File : ") + path);
@@ -46,11 +78,13 @@ void TMainForm::LoadScanFile(const QString& path)
     PB1->setMaximum(int(std::min<std::size_t>(std::max<std::size_t>(lines, 1), INT_MAX)));
     StatusBar2->setText(QString::number(lines) + QStringLiteral(" lines.."));
     StatusBar2->setToolTip(QStringLiteral("File : ") + path);
-    FChecker.Registered.Clear();
-    FChecker.Available.Clear();
+    FSession.Registered.Clear();
+    FSession.Available.Clear();
+    FSession.NotAnswered.Clear();
     Label3->clear();
     SrchReadyTimer->start();
-    FileLab->setText(QStringLiteral("File : ") + path + QStringLiteral(" - LOADED OK"));
+    FileLab->setText(source.isEmpty() ? QStringLiteral("File : ") + path + QStringLiteral(" - LOADED OK")
+                                      : source);
 }
 
 void TMainForm::CheckitBtnClick()
@@ -78,22 +112,68 @@ void TMainForm::ClipBtnClick()
     QByteArray bytes;
     for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
         bytes += line.toLocal8Bit() + "\r\n";
-    WriteWholeFile(QLatin1String(ScanFileTxt), bytes);
-    LoadScanFile(QLatin1String(ScanFileTxt));
-    FileLab->setText(QStringLiteral("Clipboard  - LOADED OK"));
+    const QString scanFile = FDataFolder + QLatin1Char('/') + QLatin1String(ScanFileTxt);
+    WriteWholeFile(scanFile, bytes);
+    LoadScanFile(scanFile, QStringLiteral("Clipboard  - LOADED OK"));
 }
 
 // --- The run -------------------------------------------------------------------------------
 
+TScanOptions TMainForm::ReadOptions() const
+{
+    TScanOptions options;
+    options.MaxChars = SP1->value();
+    options.MinChars = SP2->value();
+    options.StripNumbers = StripNumChk->isChecked();
+    options.StripHashes = StripHash->isChecked();
+    options.IgnoreWords = FOptForm->IgnoreWordsActive();
+    // Read from the Options dialog itself, so phrases edited there and left by Cancel still count.
+    for (const QString& phrase : FOptForm->IgnorePhrases())
+        options.IgnorePhrases.push_back(Bytes(phrase));
+    options.IgnoreWay = FOptForm->IgnoreWay();
+    options.NeverTwice = FOptForm->NeverTwiceActive();
+    options.Sort = FOptForm->SortAlphaActive();
+    options.TimeOut = FOptForm->TimeoutActive();
+    return options;
+}
+
+bool TMainForm::StartCommand(TScanRequest request, TActivity activity)
+{
+    const TScanCommand command = request.Command;
+    const std::string refusal = FSession.Start(std::move(request));
+    if (!refusal.empty()) {
+        TModal::Information(this, Latin1(refusal));
+        return false;
+    }
+    Animate1->SetActive(true);
+    SetActivity(activity);
+    // A run and a quick search begin with an empty panel.
+    if (command == TScanCommand::Run || command == TScanCommand::QuickSearch) {
+        FPanel.reset();
+        Label3->clear();
+        GB5->setTitle(QStringLiteral("Who Is?"));
+        UpdateCommands();
+    }
+    return true;
+}
+
 void TMainForm::SearchBtnClick()
 {
-    TActivityScope running(*this, TActivity::Run);
-    FRun.Search();
+    TScanRequest request;
+    request.Command = TScanCommand::Run;
+    request.ScanFiles = {Bytes(Fod1FileName)};
+    request.Suffixes = ScanSuffixes();
+    request.Options = ReadOptions();
+    if (!StartCommand(std::move(request), TActivity::Run))
+        ShowTotals();
 }
 
 void TMainForm::CancelBtnClick()
 {
-    FRun.Cancel();
+    ShowTotals();
+    FSession.Stop();
+    FCounter.Stop();
+    FPinger.Stop();
     if (FActivity == TActivity::WebLoad) {
         hget->Cancel();
         EndWebLoad();
@@ -102,7 +182,7 @@ void TMainForm::CancelBtnClick()
 
 void TMainForm::AbortBtnClick()
 {
-    FChecker.RequestStop();
+    FSession.Stop();
     close();
 }
 
@@ -119,31 +199,43 @@ void TMainForm::SearchBtnMouseEnter()
 
 // --- Suffixes ------------------------------------------------------------------------------
 
-// --- Suffixes ------------------------------------------------------------------------------
-
-void TMainForm::SelectSuffix(const QString& suffix)
+std::vector<std::string> TMainForm::ScanSuffixes() const
 {
-    FChecker.CurrentSuffix = Bytes(suffix);
+    std::vector<std::string> suffixes{Bytes(CB1->currentText())};
+    for (const QString& suffix : FExtraSuffixes)
+        if (Bytes(suffix) != suffixes.front())
+            suffixes.push_back(Bytes(suffix));
+    return suffixes;
 }
 
-void TMainForm::CB1Change()
+void TMainForm::SuffixesBtnClick()
 {
-    SelectSuffix(CB1->currentText());
+    QStringList known;
+    for (const auto& [suffix, registry] : *FSession.Registries())
+        known << Latin1(suffix);
+    TSuffixPicker picker(known, CB1->currentText(), FExtraSuffixes, this);
+    if (!TModal::Exec(picker))
+        return;
+    FExtraSuffixes = picker.Checked();
+    FExtraSuffixes.removeAll(CB1->currentText());
+    IniCtrl1.WriteStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"), FExtraSuffixes,
+                          TSuffixPicker::MaxChecked);
+    SuffixesBtn->setText(FExtraSuffixes.isEmpty()
+                             ? QStringLiteral("Suffixes\u2026")
+                             : QStringLiteral("Suffixes\u2026 (+%1)").arg(FExtraSuffixes.size()));
 }
 
 void TMainForm::CB2Change()
 {
-    SelectSuffix(CB2->currentText());
-    WhoIsBtn->setVisible(CB2->currentIndex() >= 0 && CB2->currentIndex() <= 2);
+    UpdateCommands();
 }
-
-// --- Results -------------------------------------------------------------------------------
 
 // --- Results -------------------------------------------------------------------------------
 
 void TMainForm::GetNewFavPostsClick()
 {
-    if (FChecker.Available.Count() == 0) {
+    const TResultList& available = FSession.Available;
+    if (available.Count() == 0) {
         TModal::Information(this, QStringLiteral("Available domains list blank. Nothing to save..."));
         return;
     }
@@ -151,57 +243,16 @@ void TMainForm::GetNewFavPostsClick()
                                               QLatin1String(TextFileFilter), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
+    // Bare names, as ever, while they share one suffix; whole domain names once they do not.
+    const std::vector<TResultEntry> entries = available.Entries();
+    const bool oneSuffix = std::all_of(entries.begin(), entries.end(), [&](const TResultEntry& entry) {
+        return entry.Suffix == entries[0].Suffix;
+    });
     QByteArray bytes;
-    for (const std::string& name : FChecker.Available.Entries())
+    for (const TResultEntry& entry : entries) {
+        const std::string name = oneSuffix ? entry.Name : entry.Domain();
         bytes.append(name.data(), qsizetype(name.size())).append("\r\n");
+    }
     WriteWholeFile(path, bytes);
-}
-
-// --- TScanPort ----------------------------------------------------------------------------
-
-std::string TMainForm::ScanFileName() const
-{
-    return Bytes(Fod1FileName);
-}
-int TMainForm::MaxChars() const
-{
-    return SP1->value();
-}
-int TMainForm::MinChars() const
-{
-    return SP2->value();
-}
-bool TMainForm::StripNumbers() const
-{
-    return StripNumChk->isChecked();
-}
-bool TMainForm::StripHashes() const
-{
-    return StripHash->isChecked();
-}
-// Read from the Options dialog itself, so phrases edited there and left by Cancel still count.
-std::vector<std::string> TMainForm::IgnorePhrases() const
-{
-    std::vector<std::string> phrases;
-    for (const QString& phrase : FOptForm->IgnorePhrases())
-        phrases.push_back(Bytes(phrase));
-    return phrases;
-}
-TIgnoreWay TMainForm::IgnoreWay() const
-{
-    return FOptForm->IgnoreWay();
-}
-void TMainForm::SelectScanSuffix()
-{
-    CB1Change();
-}
-void TMainForm::SetProgress(std::size_t linesDone)
-{
-    PB1->setValue(int(std::min<std::size_t>(linesDone, std::size_t(PB1->maximum()))));
-}
-
-void TMainForm::SetStatus(const std::string& first, const std::string& second)
-{
-    StatusBar1->setText(Latin1(first));
-    StatusBar2->setText(Latin1(second));
+    StatusBar1->setText(QStringLiteral("Saved %1 names to %2").arg(entries.size()).arg(path));
 }

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShowEvent>
+#include <QToolButton>
 
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 #include "Animate.h"
@@ -25,6 +27,7 @@
 #include "lookupw.h"
 #include "myutils.h"
 #include "optionu.h"
+#include "suffixpick.h"
 
 namespace {
 // The caption's two pieces, kept scrambled like the other texts of the program's maker.
@@ -48,7 +51,18 @@ void TMainForm::FormCreate()
     // Set in code, which raises no "activated": the change handlers do not run.
     CB1->setCurrentIndex(0);
     CB2->setCurrentIndex(0);
-    Guarded([] { LoadCache(); });
+    // Older versions kept the caches in the folder the program started in; they move once, so a
+    // cache a user built is not lost, and what saves that never ended left behind goes.
+    const std::filesystem::path data = FDataFolder.toStdString();
+    for (const std::string& moved : MoveCacheFiles(std::filesystem::current_path(), data))
+        FMovedCaches << QString::fromStdString(moved);
+    RemoveUnfinishedSaves(data);
+    Guarded([this] {
+        FExtraSuffixes = IniCtrl1.ReadStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"),
+                                              TSuffixPicker::MaxChecked);
+        if (!FExtraSuffixes.isEmpty())
+            SuffixesBtn->setText(QStringLiteral("Suffixes\u2026 (+%1)").arg(FExtraSuffixes.size()));
+    });
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -79,10 +93,9 @@ void TMainForm::FormShow()
                             QStringLiteral("The settings could not be read and were reset to their defaults. "
                                            "The old settings file was kept as %1.")
                                 .arg(FBrokenSettings));
-    if (CacheFolderMoved)
+    if (!FMovedCaches.isEmpty())
         StatusBar1->setText(
-            QStringLiteral("The start-up folder cannot be written: cache files are kept in ") +
-            QString::fromStdString(CacheFolder.string()));
+            QStringLiteral("Moved %1 cache files to %2").arg(FMovedCaches.size()).arg(FDataFolder));
 }
 
 void TMainForm::LoadOptions()
@@ -98,7 +111,8 @@ void TMainForm::LoadServers()
     for (const auto& [name, value] : IniCtrl1.ReadSection(QStringLiteral("Servers"), notText))
         entries.emplace_back(Bytes(name), Bytes(value));
     std::vector<std::string> rejected;
-    FLookup.SetServers(ApplyServerSettings(FLookup.Servers(), entries, rejected));
+    FSession.SetRegistries(std::make_shared<const TWhoisServerTable>(
+        ApplyServerSettings(*FSession.Registries(), entries, rejected)));
     for (const QString& name : notText)
         rejected.push_back(Bytes(name));
     if (rejected.empty())
@@ -118,19 +132,16 @@ void TMainForm::OptFormLoaded()
     ApplyOptions();
 }
 
+// The options a command needs it reads when it starts; these take effect at once.
 void TMainForm::ApplyOptions()
 {
-    FRun.IgnoreWords = FOptForm->IgnoreWordsActive();
     Tico->SetActive(FOptForm->RunInTrayActive());
     if (FOptForm->SortAlphaActive()) {
-        FChecker.Registered.SetSorted();
-        FChecker.Available.SetSorted();
+        FSession.Registered.SetSorted();
+        FSession.Available.SetSorted();
+        FSession.NotAnswered.SetSorted();
     }
-    FRun.NeverTwice = FOptForm->NeverTwiceActive();
     FShowHints = FOptForm->ShowHintsActive();
-    // "Time out if server is unavailable": off, a connection waits as long as the system lets it.
-    WhoisClient1.ConnectTimeoutMs =
-        FOptForm->TimeoutActive() ? TWhoisClient::DefaultConnectTimeoutMs : PatientConnectTimeoutMs;
 }
 
 bool TMainForm::ShowsHint(const QWidget* control) const
@@ -200,6 +211,6 @@ void TMainForm::FormDestroy()
         if (FRunCount > 0)
             IniCtrl1.WriteInteger(QStringLiteral("RC"), QStringLiteral("SearchIndex"), FRunCount);
     });
-    Guarded([] { SaveCache(); });
-    QFile::remove(QLatin1String(ScanFileTxt));
+    Guarded([this] { FSession.SaveCaches(); });
+    QFile::remove(FDataFolder + QLatin1Char('/') + QLatin1String(ScanFileTxt));
 }

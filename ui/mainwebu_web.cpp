@@ -19,7 +19,7 @@ void TMainForm::CreateGrabbers()
     hget = new THttpGrabber(this);
     hget->setObjectName(QStringLiteral("hget"));
     hget->Agent = "Sollentra/2.16 (" + MakerWebAddress() + ")";
-    hget->FileName = ScanFileTxt;
+    hget->FileName = Bytes(FDataFolder + QLatin1Char('/') + QLatin1String(ScanFileTxt));
     hget->OutputMode = TOutputMode::omFile;
     hget->OnDoneFile = [this](THttpGrabber&, int32_t, const std::string&, int32_t, const std::string&) {
         Guarded([this] { hgetDoneFile(); });
@@ -31,7 +31,8 @@ void TMainForm::CreateGrabbers()
     HGetUpd = new THttpGrabber(this);
     HGetUpd->setObjectName(QStringLiteral("HGetUpd"));
     HGetUpd->Agent = MakerWebAddress();
-    HGetUpd->FileName = "verno.txt";
+    // A version file is a line or two; anything longer is no version file.
+    HGetUpd->MaxBodyBytes = MaxVersionFileBytes;
     HGetUpd->OnDoneStream = [this](THttpGrabber&, int32_t, const std::string& stream, int32_t,
                                    const std::string&) { Guarded([&] { HGetUpdDoneStream(stream); }); };
 }
@@ -61,8 +62,7 @@ void TMainForm::Mru2Click(const QString& address)
 void TMainForm::StartWebLoad()
 {
     SetBusy(true);
-    FActivity = TActivity::WebLoad;
-    UpdateCommands();
+    SetActivity(TActivity::WebLoad);
     hget->Url = Bytes(FWebAddress);
     hget->Start(0);
 }
@@ -74,17 +74,18 @@ void TMainForm::hgetDoneFile()
         TMainForm& Form;
         ~TEnd() { Form.EndWebLoad(); }
     } end{*this};
-    QFile page{QLatin1String(ScanFileTxt)};
+    const QString scanFile = QString::fromLocal8Bit(hget->FileName);
+    QFile page(scanFile);
     if (!page.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read file \"" + std::string(ScanFileTxt) + "\". " +
-                                 Bytes(page.errorString()));
+        throw std::runtime_error("Cannot read file \"" + hget->FileName + "\". " + Bytes(page.errorString()));
     const QByteArray bytes = page.readAll();
     page.close();
     const std::string text =
         ConvertPageToText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    WriteWholeFile(QLatin1String(ScanFileTxt), QByteArray(text.data(), qsizetype(text.size())));
-    LoadScanFile(QLatin1String(ScanFileTxt));
-    FileLab->setText(QStringLiteral("Web page : ") + FWebAddress + QStringLiteral(" - LOADED OK"));
+    WriteWholeFile(scanFile, QByteArray(text.data(), qsizetype(text.size())));
+    // The load that counts the lines is the next activity.
+    EndWebLoad();
+    LoadScanFile(scanFile, QStringLiteral("Web page : ") + FWebAddress + QStringLiteral(" - LOADED OK"));
 }
 
 void TMainForm::hgetError(const std::string& error)
@@ -99,8 +100,7 @@ void TMainForm::EndWebLoad()
     if (FActivity != TActivity::WebLoad)
         return;
     SetBusy(false);
-    FActivity = TActivity::Idle;
-    UpdateCommands();
+    SetActivity(TActivity::Idle);
 }
 
 // --- Update check --------------------------------------------------------------------------

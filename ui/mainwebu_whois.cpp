@@ -1,8 +1,8 @@
-// TMainForm's "Who Is?" panel: the answer of the latest question, the notice for a picked name,
-// the "WhoIS" command that asks about it again, More Info, and Ping.
+// TMainForm's "Who Is?" panel: the answer of the latest question, the notice for a picked name, the
+// "WhoIS" command that asks about it again, More Info, and Ping. Every panel command acts on the
+// name the panel shows, under the suffix it was checked under.
 #include "mainwebu.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,13 +12,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "DetailAnswer.h"
 #include "TextBytes.h"
-#include "lookupw.h"
 
 namespace {
-constexpr std::size_t WhoIsPrefixLength = 12; // "WhoIs - www."
-constexpr std::size_t PingPrefixLength = 8;   // "WhoIs - "
 constexpr int PingsPerRun = 4;
 constexpr int PingWaitMs = 1000;
 
@@ -37,53 +33,36 @@ QString ShownLines(const std::string& text)
         shown += text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n') ? '\n' : text[i];
     return Latin1(shown);
 }
-
-// Puts the busy display back and enables the button again however a command ends.
-class TBusyButton
-{
-  public:
-    TBusyButton(QPushButton* button, const std::function<void(bool)>& setBusy)
-        : FButton(button), FSetBusy(setBusy)
-    {
-        FButton->setEnabled(false);
-        FSetBusy(true);
-    }
-    ~TBusyButton()
-    {
-        FSetBusy(false);
-        FButton->setEnabled(true);
-    }
-    TBusyButton(const TBusyButton&) = delete;
-    TBusyButton& operator=(const TBusyButton&) = delete;
-
-  private:
-    QPushButton* FButton;
-    std::function<void(bool)> FSetBusy;
-};
 } // namespace
 
 void TMainForm::ShowAnswer(const std::string& answer)
 {
     Label3->setText(Latin1(answer));
 }
-void TMainForm::SetAnswerCaption(const std::string& caption)
-{
-    GB5->setTitle(Latin1(caption));
-}
+
 void TMainForm::ShowPanelText(const std::string& text)
 {
     Label3->setText(ShownLines(text));
 }
 
-std::string TMainForm::PanelDomain(std::size_t prefixLength) const
+void TMainForm::ShowInPanel(const TResultEntry& entry, TListKind list)
 {
-    const std::string caption = Bytes(GB5->title());
-    return caption.size() > prefixLength ? caption.substr(prefixLength) : std::string();
+    FPanel = entry;
+    FPanel->Kind = list == TListKind::Available ? TVerdictKind::Free : TVerdictKind::Taken;
+    const std::string domain = entry.Domain();
+    GB5->setTitle(Latin1("WhoIs - www." + domain));
+    if (list == TListKind::Available)
+        ShowPanelText("\r\rWWW." + UpperCase(domain) +
+                      " IS AVAILABLE...\r\r>>> Click on Register Domain to order it");
+    else
+        ShowPanelText("\r\rWWW." + UpperCase(domain) +
+                      " IS REGISTERED...\r\r>>> Click on More Info for details");
+    UpdateCommands();
 }
 
-bool TMainForm::NoDomainPicked(const std::string& domain, const char* verb)
+bool TMainForm::NoDomainPicked(const char* verb)
 {
-    if (!domain.empty())
+    if (FPanel && FPanel->Kind == TVerdictKind::Taken)
         return false;
     TModal::Information(this,
                         ShownLines(std::string("Select one domain you wish to ") + verb +
@@ -94,61 +73,89 @@ bool TMainForm::NoDomainPicked(const std::string& domain, const char* verb)
 
 void TMainForm::LB1Click()
 {
-    const auto name = SelectedName(LB1, FChecker.Registered);
-    if (!name)
-        return;
-    const std::string domain = *name + FChecker.CurrentSuffix;
-    SetAnswerCaption("WhoIs - www." + domain);
-    ShowPanelText("\r\rWWW." + UpperCase(domain) + " IS REGISTERED...\r\r>>> Click on More Info for details");
+    if (const auto entry = SelectedEntry(LB1))
+        ShowInPanel(*entry, TListKind::Registered);
+}
+
+void TMainForm::LB2Click()
+{
+    if (const auto entry = SelectedEntry(LB2))
+        ShowInPanel(*entry, TListKind::Available);
 }
 
 void TMainForm::MenuItem3Click()
 {
-    const auto name = SelectedName(LB1, FChecker.Registered);
-    if (!name)
+    const auto entry = SelectedEntry(LB1);
+    if (!entry)
         return;
-    TActivityScope asking(*this, TActivity::Recheck);
-    QuickDom->setText(Latin1(*name));
-    FChecker.Recheck(Bytes(QuickDom->text()), AllowedChars(StripNumbers(), StripHashes()));
+    QuickDom->setText(Latin1(entry->Name));
+    TScanRequest request;
+    request.Command = TScanCommand::Recheck;
+    request.Typed = entry->Name;
+    request.Suffixes = {entry->Suffix};
+    request.Options = ReadOptions();
+    StartCommand(std::move(request), TActivity::Recheck);
 }
 
 void TMainForm::WhoIsBtnClick()
 {
-    const std::string domain = PanelDomain(WhoIsPrefixLength);
-    if (NoDomainPicked(domain, "explore"))
+    if (NoDomainPicked("explore"))
         return;
-    TActivityScope asking(*this, TActivity::MoreInfo);
-    TBusyButton busy(WhoIsBtn, [this](bool on) { SetBusy(on); });
-    FChecker.ResetStop();
-    QCoreApplication::processEvents();
-    const TWhoisLookup::TDetails details = FLookup.MoreInfo(domain, FChecker.CurrentSuffix);
-    if (details.Stopped)
-        return;
+    TScanRequest request;
+    request.Command = TScanCommand::MoreInfo;
+    request.Typed = FPanel->Name;
+    request.Suffixes = {FPanel->Suffix};
+    request.Options = ReadOptions();
+    if (StartCommand(std::move(request), TActivity::MoreInfo))
+        SetBusy(true);
+}
+
+void TMainForm::DetailsReady(const TDetails& details)
+{
     if (!details.Enough)
-        TModal::Information(this,
-                            Latin1("Unable to retreive more info from WHOIS Server, for domain " + domain));
-    ShowAnswer(details.Answer);
+        ShowLater([this, domain = details.Domain] {
+            TModal::Information(
+                this, Latin1("Unable to retreive more info from WHOIS Server, for domain " + domain));
+        });
+    FLatestAnswer = details.Answer;
 }
 
 void TMainForm::PingBtnClick()
 {
-    ICMP.Host = PanelDomain(PingPrefixLength);
-    if (NoDomainPicked(ICMP.Host, "ping"))
+    if (NoDomainPicked("ping"))
         return;
-    TActivityScope pinging(*this, TActivity::Ping);
-    TBusyButton busy(PingBtn, [this](bool on) { SetBusy(on); });
+    ICMP.Host = "www." + FPanel->Domain();
+    ICMP.ReceiveTimeout = PingWaitMs;
+    SetActivity(TActivity::Ping);
+    SetBusy(true);
     FPingText = "\rPINGING " + ICMP.Host + "\r\r";
     ShowPanelText(FPingText);
-    ICMP.OnReply = [this](TIcmpClient& sender, const TReplyStatus& status) { ICMPReply(sender, status); };
-    ICMP.ReceiveTimeout = PingWaitMs;
-    for (int i = 0; i < PingsPerRun; ++i) {
-        ICMP.Ping();
-        QCoreApplication::processEvents();
-    }
+    // The client is the worker's alone until the pings are done.
+    FPinger.Start(
+        [this](const TStopSignal& stop, const TBackgroundTask::TPost& post) {
+            ICMP.OnReply = [this, &post](TIcmpClient&, const TReplyStatus& status) {
+                post([this, line = UpperCase(ReplyLine(status))] {
+                    FPingText += line + "\r";
+                    ShowPanelText(FPingText);
+                });
+            };
+            std::string error;
+            try {
+                for (int i = 0; i < PingsPerRun && ICMP.Ping(&stop); ++i) {
+                }
+            } catch (const std::exception& failure) {
+                error = failure.what();
+            }
+            ICMP.OnReply = nullptr;
+            post([this, error] { PingDone(error); });
+        },
+        {});
 }
 
-void TMainForm::ICMPReply(TIcmpClient&, const TReplyStatus& status)
+void TMainForm::PingDone(const std::string& error)
 {
-    FPingText += UpperCase(ReplyLine(status)) + "\r";
-    ShowPanelText(FPingText);
+    SetBusy(false);
+    SetActivity(TActivity::Idle);
+    if (!error.empty())
+        TModal::Error(Latin1(error));
 }

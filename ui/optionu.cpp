@@ -50,6 +50,9 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Options"));
     CreateControls();
+    // Until the store is read, the options stand at their defaults.
+    for (const TSwitch& option : Switches)
+        (this->*option.Box)->setChecked(option.Default);
     setFixedSize(448, 278);
 
     connect(OKBtn, &QPushButton::clicked, this, &TOptForm::OKBtnClick);

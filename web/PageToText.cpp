@@ -63,20 +63,18 @@ std::string ConvertPageToText(std::string_view page)
 
     std::string scanFile;
     bool hidden = false;
-    for (std::size_t i = 0; i < parser.Tokens.size(); ++i) {
-        if (const auto* tag = std::get_if<THTMLTag>(&parser.Tokens[i])) {
+    for (const THTMLToken& token : parser.Tokens) {
+        if (const auto* tag = std::get_if<THTMLTag>(&token)) {
             if (IsHidden(tag->Name))
                 hidden = true;
             else if (IsHiddenEnd(tag->Name))
                 hidden = false;
             continue;
         }
-        const std::string& text = std::get<THTMLText>(parser.Tokens[i]).Text;
-        // The text right before a closing script tag is the script's own, also where the tokenizer
-        // skipped the lines that opened it.
-        const auto* next =
-            i + 1 < parser.Tokens.size() ? std::get_if<THTMLTag>(&parser.Tokens[i + 1]) : nullptr;
-        if (hidden || (next && IsHiddenEnd(next->Name)) || IsBlank(text))
+        // Lines the tokenizer skipped as a script's never reach here; what lies between the tags of
+        // a script on one line, a style sheet or a noscript block does.
+        const std::string& text = std::get<THTMLText>(token).Text;
+        if (hidden || IsBlank(text))
             continue;
         scanFile += text + "\r\n";
     }

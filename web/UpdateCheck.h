@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The largest version file read; a longer one is not a version file.
+inline constexpr long long MaxVersionFileBytes = 64 * 1024;
+
 // The version text looked for in the version file's first line.
 inline constexpr std::string_view VersionText = "2.15";
 

@@ -1,4 +1,5 @@
-// The WHOIS result cache: file round trip, the suffix switch and saves that fail.
+// The WHOIS result cache: file round trip, saves that fail, two copies sharing a file, the folder it
+// is kept in and what start-up tidies there.
 #include "lookupw.h"
 
 #include "TempFolder.h"
@@ -17,19 +18,9 @@ namespace {
 class Cache : public testing::Test
 {
   protected:
-    void SetUp() override { CacheFileName = ComFile; }
-    void TearDown() override
-    {
-        try {
-            SaveCache();
-        } catch (const std::runtime_error&) {
-            // A test that failed half-way may leave an obstacle; its own checks already reported it.
-        }
-    }
-
     TTempFolder Folder;
     const std::string ComFile = Folder.File("regi.com.cnf");
-    const std::string NetFile = Folder.File("regi.net.cnf");
+    TWhoisCache Com{ComFile};
 };
 
 // The lines of a cache file; every one must end in CR LF.
@@ -62,101 +53,63 @@ void ExpectErrorNaming(const std::string& fileName, const std::function<void()>&
 TEST_F(Cache, NamesMakeTheRoundTripThroughTheFile)
 {
     WriteFile(ComFile, "alpha\r\nBeta\n\r\ngamma");
-    LoadCache();
-    EXPECT_TRUE(IsCached("ALPHA"));
-    EXPECT_TRUE(IsCached("beta"));
-    EXPECT_TRUE(IsCached("gamma"));
-    EXPECT_TRUE(IsCached("")) << "a blank line is an empty name";
-    EXPECT_FALSE(IsCached("delta"));
+    Com.Load();
+    EXPECT_TRUE(Com.Contains("ALPHA"));
+    EXPECT_TRUE(Com.Contains("beta"));
+    EXPECT_TRUE(Com.Contains("gamma"));
+    EXPECT_TRUE(Com.Contains("")) << "a blank line is an empty name";
+    EXPECT_FALSE(Com.Contains("delta"));
 
-    AddToCache("Delta");
-    AddToCache("GAMMA");
-    SaveCache();
-    EXPECT_FALSE(IsCached("delta")) << "a save releases the names";
+    Com.Add("Delta");
+    Com.Add("GAMMA");
+    Com.Save();
+    EXPECT_TRUE(Com.Contains("delta")) << "the names stay in memory";
     EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"alpha", "Beta", "", "gamma", "Delta"}));
 
-    LoadCache();
-    EXPECT_TRUE(IsCached("dELTA"));
+    TWhoisCache again(ComFile);
+    again.Load();
+    EXPECT_TRUE(again.Contains("dELTA"));
 }
 
-TEST_F(Cache, AMissingFileIsCreatedEmpty)
+TEST_F(Cache, AMissingFileIsCreatedEmptyAndNothingIsWrittenBeforeALoad)
 {
-    LoadCache();
+    Com.Add("early");
+    Com.Save();
+    EXPECT_FALSE(std::filesystem::exists(ComFile)) << "a cache never loaded writes nothing";
+    Com.Load();
     EXPECT_TRUE(std::filesystem::exists(ComFile));
-    EXPECT_EQ(ReadFile(ComFile), "");
-    EXPECT_FALSE(IsCached("anything"));
-}
-
-TEST_F(Cache, AddingBeforeAnyLoadKeepsTheNamesOnFile)
-{
-    WriteFile(ComFile, "old\r\n");
-    AddToCache("new");
-    SaveCache();
-    EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"old", "new"}));
-}
-
-TEST_F(Cache, SavingWritesTheFileThatWasLoaded)
-{
-    LoadCache();
-    CacheFileName = NetFile;
-    AddToCache("kept");
-    SaveCache();
-    EXPECT_EQ(CacheLines(ComFile), std::multiset<std::string>{"kept"});
-    EXPECT_FALSE(std::filesystem::exists(NetFile));
-}
-
-TEST_F(Cache, SwitchingSuffixWritesTheOldFileBeforeReadingTheNew)
-{
-    WriteFile(ComFile, "old\r\n");
-    // Through the link, the new file shows whatever the old one holds when it is read.
-    std::filesystem::create_symlink(ComFile, NetFile);
-    LoadCache();
-    AddToCache("fresh");
-
-    SwitchCacheFile(ComFile);
-    EXPECT_EQ(ReadFile(ComFile), "old\r\n") << "switching to the loaded file does nothing";
-
-    SwitchCacheFile(NetFile);
-    EXPECT_EQ(CacheFileName, NetFile);
-    EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"old", "fresh"}));
-    EXPECT_TRUE(IsCached("fresh"));
+    EXPECT_TRUE(Com.Contains("early")) << "names added before the load stay";
+    Com.Save();
+    EXPECT_EQ(CacheLines(ComFile), std::multiset<std::string>{"early"});
 }
 
 TEST_F(Cache, AFailedSaveKeepsTheOldFileAndTheNames)
 {
     WriteFile(ComFile, "one\r\ntwo\r\n");
-    LoadCache();
-    AddToCache("three");
+    Com.Load();
+    Com.Add("three");
     // A folder where the save's lock file would go makes the save fail before the old file is touched.
     const std::string obstacle = ComFile + ".lock";
     std::filesystem::create_directory(obstacle);
 
-    ExpectErrorNaming(ComFile, SaveCache);
+    ExpectErrorNaming(ComFile, [this] { Com.Save(); });
     EXPECT_EQ(ReadFile(ComFile), "one\r\ntwo\r\n");
-    EXPECT_TRUE(IsCached("three"));
-
-    ExpectErrorNaming(ComFile, [this] { SwitchCacheFile(NetFile); });
-    EXPECT_TRUE(IsCached("three")) << "a switch whose save failed keeps the old suffix in use";
-    EXPECT_FALSE(std::filesystem::exists(NetFile));
+    EXPECT_TRUE(Com.Contains("three"));
     EXPECT_TRUE(std::filesystem::is_directory(obstacle)) << "only the save's own file is removed";
 
     std::filesystem::remove(obstacle);
-    SaveCache();
+    Com.Save();
     EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"one", "two", "three"}));
 }
 
 TEST_F(Cache, AFailedLoadLeavesNothingThatASaveCouldWrite)
 {
     std::filesystem::create_directory(ComFile); // opens, but cannot be read
-    ExpectErrorNaming(ComFile, LoadCache);
-    EXPECT_FALSE(IsCached("anything"));
-    SaveCache();
+    ExpectErrorNaming(ComFile, [this] { Com.Load(); });
+    EXPECT_FALSE(Com.Loaded());
+    Com.Save();
     EXPECT_TRUE(std::filesystem::is_directory(ComFile));
 }
-
-} // namespace
-
-namespace {
 
 // Two copies of the program saving one cache used to tear it: a fixed temporary name shared by
 // both, and each save removing the other's temporary file.
@@ -165,11 +118,11 @@ TEST_F(Cache, TwoProcessesSavingOneCacheLoseNothing)
     constexpr int Rounds = 15;
     const auto saveInTurns = [this](const char* prefix) {
         for (int round = 0; round < Rounds; ++round) {
-            CacheFileName = ComFile;
-            LoadCache();
+            TWhoisCache cache(ComFile);
+            cache.Load();
             for (int i = 0; i < 200; ++i)
-                AddToCache(prefix + std::to_string(round) + "x" + std::to_string(i));
-            SaveCache();
+                cache.Add(prefix + std::to_string(round) + "x" + std::to_string(i));
+            cache.Save();
         }
     };
     const pid_t child = fork();
@@ -194,42 +147,66 @@ TEST_F(Cache, TwoProcessesSavingOneCacheLoseNothing)
 TEST_F(Cache, ARunWritesItsFindsOnceAMinuteAndOnlyWhenSomethingChanged)
 {
     using Clock = std::chrono::steady_clock;
-    LoadCache();
+    Com.Load();
     const Clock::time_point start = Clock::now();
-    AddToCache("early");
-    EXPECT_TRUE(FlushCacheIfDue(start + std::chrono::seconds(1)));
+    Com.Add("early");
+    EXPECT_TRUE(Com.FlushIfDue(start + std::chrono::seconds(1)));
     EXPECT_EQ(ReadFile(ComFile), "") << "not within the minute";
-    EXPECT_TRUE(FlushCacheIfDue(start + CacheFlushInterval + std::chrono::seconds(1)));
+    EXPECT_TRUE(Com.FlushIfDue(start + TWhoisCache::FlushInterval + std::chrono::seconds(1)));
     EXPECT_EQ(ReadFile(ComFile), "early\r\n") << "written while the run goes on";
-    EXPECT_TRUE(IsCached("early")) << "and kept in memory";
+    EXPECT_TRUE(Com.Contains("early")) << "and kept in memory";
 
     WriteFile(ComFile, "early\r\nother\r\n"); // as if another copy had saved meanwhile
-    EXPECT_TRUE(FlushCacheIfDue(start + 3 * CacheFlushInterval));
+    EXPECT_TRUE(Com.FlushIfDue(start + 3 * TWhoisCache::FlushInterval));
     EXPECT_EQ(ReadFile(ComFile), "early\r\nother\r\n") << "nothing new: nothing written";
 }
 
-} // namespace
-
-// Started from a folder it cannot write, the program used to fail every scan with
-// Cannot create cache file "//regi.com.cnf".
-TEST(CacheFolder, AnUnwritableStartUpFolderGivesWayToTheUsersDataFolder)
+TEST(CacheFolder, CachesLiveInTheUsersDataFolder)
 {
     const struct
     {
-        const char* startup;
-        bool writable;
         const char* dataHome;
         const char* home;
         const char* folder;
     } cases[] = {
-        {"/work", true, "/data", "/home/u", "/work"},
-        {"/", false, "/data", "/home/u", "/data/Sollentra"},
-        {"/", false, "relative", "/home/u", "/home/u/.local/share/Sollentra"},
-        {"/", false, nullptr, "/home/u", "/home/u/.local/share/Sollentra"},
-        {"/", false, nullptr, nullptr, "/"},
+        {"/data", "/home/u", "/data/Sollentra"},
+        {"relative", "/home/u", "/home/u/.local/share/Sollentra"},
+        {nullptr, "/home/u", "/home/u/.local/share/Sollentra"},
+        {nullptr, nullptr, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChooseCacheFolder(c.startup, c.writable, c.dataHome, c.home), c.folder) << c.startup;
-    EXPECT_EQ((ChooseCacheFolder("/", true, nullptr, nullptr) / "regi.com.cnf").string(), "/regi.com.cnf");
-    EXPECT_EQ(CacheFileFor(".co.uk"), (CacheFolder / "regi.co.uk.cnf").string());
+        EXPECT_EQ(UserDataFolder(c.dataHome, c.home), c.folder) << (c.dataHome ? c.dataHome : "none");
+    EXPECT_EQ(CacheFileFor("/d", ".co.uk"), "/d/regi.co.uk.cnf");
 }
+
+// Cache files used to be written into whatever folder the program was started from.
+TEST(CacheFolder, CachesOfTheStartUpFolderMoveOnceAndLeftOversOfSavesGo)
+{
+    TTempFolder startup;
+    TTempFolder data;
+    WriteFile(startup.File("regi.com.cnf"), "old\r\n");
+    WriteFile(startup.File("regi.com.cnf.lock"), "");
+    WriteFile(startup.File("regi.net.cnf"), "mine\r\n");
+    WriteFile(data.File("regi.net.cnf"), "newer\r\n");
+    WriteFile(startup.File("notes.txt"), "kept\r\n");
+
+    EXPECT_EQ(MoveCacheFiles(startup.File(""), data.File("")), std::vector<std::string>{"regi.com.cnf"});
+    EXPECT_EQ(ReadFile(data.File("regi.com.cnf")), "old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(startup.File("regi.com.cnf")));
+    EXPECT_FALSE(std::filesystem::exists(startup.File("regi.com.cnf.lock")));
+    EXPECT_EQ(ReadFile(data.File("regi.net.cnf")), "newer\r\n") << "a cache already there is not replaced";
+    EXPECT_TRUE(std::filesystem::exists(startup.File("regi.net.cnf")));
+    EXPECT_TRUE(std::filesystem::exists(startup.File("notes.txt")));
+    EXPECT_TRUE(MoveCacheFiles(startup.File(""), data.File("")).empty()) << "once";
+
+    WriteFile(data.File("regi.com.cnf.Ab12Cd"), "half a save");
+    WriteFile(data.File("regi.com.cnf.lock"), "");
+    WriteFile(data.File("regi.com.cnf.toolong1"), "not a save's");
+    EXPECT_EQ(RemoveUnfinishedSaves(data.File("")), 1u);
+    EXPECT_FALSE(std::filesystem::exists(data.File("regi.com.cnf.Ab12Cd")));
+    EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf.lock")));
+    EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf.toolong1")));
+    EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf")));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "HttpTestServer.h"
 
+#include <memory>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +47,7 @@ void THttpTestServer::SetResponses(std::vector<TResponse> responses)
     std::lock_guard lock(FMutex);
     FResponses = std::move(responses);
     FRequests.clear();
+    ++FGeneration;
 }
 
 std::vector<std::string> THttpTestServer::Requests() const
@@ -57,16 +60,21 @@ std::vector<std::string> THttpTestServer::Requests() const
 void THttpTestServer::Run()
 {
     while (!FListener.Stopped()) {
-        const TSocketHandle connection = FListener.Accept();
+        TSocketHandle connection = FListener.Accept();
         if (!connection.Valid())
             continue;
         TResponse response;
+        std::size_t index = 0;
+        std::size_t generation = 0;
         {
             std::lock_guard lock(FMutex);
             response = FResponses[std::min(FRequests.size(), FResponses.size() - 1)];
+            index = FRequests.size();
+            generation = FGeneration;
             FRequests.emplace_back();
         }
-        Serve(connection.Get(), response);
+        FConnections.Start([this, socket = std::make_shared<TSocketHandle>(std::move(connection)), response,
+                            index, generation] { Serve(socket->Get(), response, index, generation); });
     }
 }
 
@@ -81,8 +89,15 @@ bool THttpTestServer::SendAll(int connection, std::string_view bytes)
     return true;
 }
 
-void THttpTestServer::Serve(int connection, const TResponse& response)
+void THttpTestServer::Serve(int connection, const TResponse& response, std::size_t index,
+                            std::size_t generation)
 {
+    // The request's place in the record, unless the responses were replaced meanwhile.
+    const auto record = [&](std::string text) {
+        std::lock_guard lock(FMutex);
+        if (generation == FGeneration)
+            FRequests[index] = std::move(text);
+    };
     std::string head;
     std::array<char, 4096> buffer;
     while (head.find("\r\n\r\n") == std::string::npos) {
@@ -94,17 +109,11 @@ void THttpTestServer::Serve(int connection, const TResponse& response)
         head.append(buffer.data(), std::size_t(got));
         // A TLS handshake record: this server speaks plain HTTP only.
         if (head[0] == 0x16) {
-            std::lock_guard lock(FMutex);
-            if (!FRequests.empty())
-                FRequests.back() = "TLS";
+            record("TLS");
             return;
         }
     }
-    {
-        std::lock_guard lock(FMutex);
-        if (!FRequests.empty()) // unless the responses were just replaced
-            FRequests.back() = head.substr(0, head.find("\r\n\r\n"));
-    }
+    record(head.substr(0, head.find("\r\n\r\n")));
     const auto drain = [&] {
         while (FListener.WaitReadable(connection) &&
                ::recv(connection, buffer.data(), buffer.size(), 0) > 0) {

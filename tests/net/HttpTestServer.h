@@ -1,6 +1,6 @@
-// An HTTP/1.1 server on 127.0.0.1 for tests: listens on an ephemeral port, serves one connection at a
-// time on its own thread, answers each with the next scripted response and records each request's
-// head (request line and headers).
+// An HTTP/1.1 server on 127.0.0.1 for tests: listens on an ephemeral port, serves each connection on a
+// thread of its own, answers each with the next scripted response (in the order they came) and
+// records each request's head (request line and headers).
 #pragma once
 
 #include <cstdint>
@@ -56,12 +56,14 @@ class THttpTestServer
 
   private:
     void Run();
-    void Serve(int connection, const TResponse& response);
+    void Serve(int connection, const TResponse& response, std::size_t index, std::size_t generation);
     bool SendAll(int connection, std::string_view bytes);
 
     std::vector<TResponse> FResponses;
     TLoopbackListener FListener;
     mutable std::mutex FMutex;
     std::vector<std::string> FRequests;
+    std::size_t FGeneration = 0;  // counts the replacements of the responses
+    TServingThreads FConnections; // the accepting thread's own
     std::thread FThread;
 };

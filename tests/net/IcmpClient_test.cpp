@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -119,7 +121,7 @@ class TScriptedTransport : public TIcmpTransport
     std::vector<TEchoRequest> Sent;
     int Opened = 0, Closed = 0;
 
-    uint32_t Resolve(const std::string&, const std::function<void()>&) override { return 0x0100007f; }
+    uint32_t Resolve(const std::string&, const TStopSignal*) override { return 0x0100007f; }
     void Open(int ttl) override
     {
         EXPECT_EQ(ttl, 128);
@@ -127,10 +129,10 @@ class TScriptedTransport : public TIcmpTransport
     }
     uint16_t Identifier(uint16_t process) const override { return process; }
     void Send(const TEchoRequest& request, uint32_t, int) override { Sent.push_back(request); }
-    std::optional<TBytes> Receive(int waitMs) override
+    std::optional<TBytes> Receive(TDeadline deadline, const TStopSignal* stop) override
     {
         if (Replies.empty()) {
-            usleep(useconds_t(waitMs) * 1000);
+            SleepUntil(deadline, stop);
             return std::nullopt;
         }
         TBytes datagram = Replies.front()(Sent.back());
@@ -164,8 +166,6 @@ TEST(IcmpClient, APingWaitsForItsOwnReplyAndTheCounterRunsOn)
     EXPECT_EQ(replies[0].ReplySeq, 0);
     EXPECT_EQ(script.Closed, 1);
 
-    int idles = 0;
-    client.OnIdle = [&idles] { ++idles; };
     client.ReceiveTimeout = 600;
     const auto start = std::chrono::steady_clock::now();
     client.Ping();
@@ -173,10 +173,28 @@ TEST(IcmpClient, APingWaitsForItsOwnReplyAndTheCounterRunsOn)
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[1].ReplyKind, TReplyKind::rkTimeOut);
     EXPECT_EQ(replies[1].ReplySeq, 2) << "a time-out shows the counter, one past its request";
-    EXPECT_GE(idles, 2);
     ASSERT_EQ(script.Sent.size(), 2u);
     EXPECT_EQ(script.Sent[1][6], 1) << "the second request has the next sequence number";
     EXPECT_EQ(script.Closed, 2);
+}
+
+TEST(IcmpClient, AStopEndsTheWaitForAReplyAtOnceAndRaisesNothing)
+{
+    auto transport = std::make_unique<TScriptedTransport>();
+    TIcmpClient client(std::move(transport));
+    int replies = 0;
+    client.OnReply = [&replies](TIcmpClient&, const TReplyStatus&) { ++replies; };
+    client.ReceiveTimeout = 5000;
+    TStopSignal stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Ping(&stop));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(replies, 0);
 }
 
 TEST(IcmpClient, AnUnknownHostIsSocketError11001)

@@ -73,3 +73,24 @@ void TLoopbackListener::Stop()
     const char wake = 1;
     [[maybe_unused]] const auto written = ::write(FStopWrite.Get(), &wake, 1);
 }
+
+TServingThreads::~TServingThreads()
+{
+    for (TServing& serving : FThreads)
+        serving.Thread.join();
+}
+
+void TServingThreads::Start(std::function<void()> serve)
+{
+    FThreads.remove_if([](TServing& done) {
+        if (!done.Done)
+            return false;
+        done.Thread.join();
+        return true;
+    });
+    TServing& serving = FThreads.emplace_back();
+    serving.Thread = std::thread([&serving, serve = std::move(serve)] {
+        serve();
+        serving.Done = true;
+    });
+}

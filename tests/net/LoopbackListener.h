@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <thread>
 
 #include "SocketHandle.h"
 
@@ -31,4 +34,26 @@ class TLoopbackListener
     TSocketHandle FStopWrite;
     uint16_t FPort = 0;
     std::atomic<bool> FStop{false};
+};
+
+// The threads a server serves its connections on, one each, so that one that hangs holds no other
+// up. Destroying it waits for them all: stop the listener first.
+class TServingThreads
+{
+  public:
+    TServingThreads() = default;
+    TServingThreads(const TServingThreads&) = delete;
+    TServingThreads& operator=(const TServingThreads&) = delete;
+    ~TServingThreads();
+
+    // Runs serve on a new thread, after joining those that are done.
+    void Start(std::function<void()> serve);
+
+  private:
+    struct TServing
+    {
+        std::thread Thread;
+        std::atomic<bool> Done{false};
+    };
+    std::list<TServing> FThreads;
 };

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+
+#include "Wait.h"
 
 namespace {
 
@@ -88,16 +91,43 @@ TEST(RdapClient, FailuresAreNoVerdict)
               TVerdictKind::NotAnswered);
 
     client.TotalTimeoutMs = 30000;
+    TStopSignal stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.Raise();
+    });
     const auto start = std::chrono::steady_clock::now();
-    int idles = 0;
-    client.OnIdle = [&idles] { ++idles; };
-    client.Aborted = [start] {
-        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
-    };
-    const TCheckResult stopped = RdapResult(client.Get(silent.Base() + "domain/a.biz"), "a.biz");
+    const TCheckResult stopped = RdapResult(client.Get(silent.Base() + "domain/a.biz", &stop), "a.biz");
+    stopper.join();
     EXPECT_EQ(stopped.Verdict.Reason, TNoAnswer::Stopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_GT(idles, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "at once";
+}
+
+// A registry's 200 for another name than the one asked used to file the name asked as taken.
+TEST(RdapClient, ARecordOfAnotherDomainIsNoVerdict)
+{
+    const struct
+    {
+        const char* what;
+        const char* asked;
+        TVerdictKind kind;
+    } cases[] = {
+        {"the name asked, in another letter case", "google.biz", TVerdictKind::Taken},
+        {"another name", "googler.biz", TVerdictKind::NotAnswered},
+        {"a name that only begins alike", "google.bi", TVerdictKind::NotAnswered},
+    };
+    for (const auto& c : cases) {
+        THttpTestServer server({THttpTestServer::Reply(200, Domain)});
+        TRdapClient client;
+        const TCheckResult result = RdapResult(client.Get(server.Base() + "domain/" + c.asked), c.asked);
+        EXPECT_EQ(result.Verdict.Kind, c.kind) << c.what;
+    }
+    const std::string unicode =
+        R"({"objectClassName":"domain","ldhName":"xn--zrich-kva.ch","unicodeName":"zürich.ch"})";
+    THttpTestServer server({THttpTestServer::Reply(200, unicode)});
+    TRdapClient client;
+    EXPECT_EQ(RdapResult(client.Get(server.Base() + "domain/x"), "xn--zrich-kva.ch").Verdict.Kind,
+              TVerdictKind::Taken);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // Server choice, answer trimming and the free/taken markers, per suffix.
 #include "Suffixes.h"
-#include "WhoisClient.h"
 
 #include <gtest/gtest.h>
 
@@ -48,22 +47,15 @@ TEST(Suffixes, EachSuffixAsksItsRegistrysServers)
     }
 }
 
-TEST(Suffixes, SelectingAServerSetsHostPortAndPaceAndAnUnknownSuffixLeavesThem)
+TEST(Suffixes, OnlyThinRegistriesOfferMoreInfoAndSuffixesOfOneRegistryShareItsWorker)
 {
-    TWhoisClient client;
-    client.SetHostIPAddress("10.1.2.3");
-    SelectWhoisServer(client, DefaultWhoisServers(), ".co.uk");
-    EXPECT_EQ(client.HostName(), "whois.nic.uk");
-    EXPECT_EQ(client.HostIPAddress(), "");
-    EXPECT_EQ(client.SpacingMs, 250);
-
-    const TWhoisServerTable loopback{{".biz", {"127.0.0.1", 4343, 0, "", ""}}};
-    SelectWhoisServer(client, loopback, ".biz");
-    SelectWhoisServer(client, loopback, ".com");
-    SelectWhoisServer(client, DefaultWhoisServers(), "");
-    EXPECT_EQ(client.HostName(), "127.0.0.1");
-    EXPECT_EQ(client.Port, 4343);
-    EXPECT_EQ(client.SpacingMs, 0);
+    const TWhoisServerTable servers = DefaultWhoisServers();
+    for (const auto& [suffix, server] : servers)
+        EXPECT_EQ(server.MoreInfo, suffix == ".com" || suffix == ".net" || suffix == ".org") << suffix;
+    EXPECT_EQ(RegistryOf(servers.at(".com")), RegistryOf(servers.at(".net")));
+    EXPECT_EQ(RegistryOf(servers.at(".co.uk")), "whois.nic.uk:43");
+    EXPECT_NE(RegistryOf(servers.at(".org")), RegistryOf(servers.at(".com")));
+    EXPECT_EQ(RegistryOf(servers.at(".info")), "https://rdap.identitydigital.services/rdap/");
 }
 
 TEST(Suffixes, TrimAnswerCutsByCountAlone)

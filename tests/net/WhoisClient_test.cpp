@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -176,13 +178,10 @@ TEST(WhoisClient, ExchangesWithOneServerKeepTheirSpacing)
     client.SpacingMs = 40;
     std::vector<Clock::time_point> connects;
     client.BeforeConnect = [&connects](TWhoisClient&) { connects.push_back(Clock::now()); };
-    int idles = 0;
-    client.OnIdle = [&idles] { ++idles; };
     EXPECT_EQ(QueryOnce(client), "");
     ASSERT_EQ(connects.size(), 10u);
     for (std::size_t i = 1; i < connects.size(); ++i)
         EXPECT_GE(connects[i] - connects[i - 1], std::chrono::milliseconds(39)) << i;
-    EXPECT_GT(idles, 0) << "the window runs its messages while the client waits its turn";
 }
 
 TEST(WhoisClient, AHostNameIsResolvedAndEachAddressTried)
@@ -292,11 +291,14 @@ TEST(WhoisClient, AConnectThatGetsNoAnswerTimesOut)
 }
 
 // A stop must not wait for a server that hangs: neither for its silence nor for a connect that
-// never completes (with no time-out of the client's own), nor for the ten repeated exchanges.
-TEST(WhoisClient, AnAbortEndsTheQueryWithinASliceAndLeavesNoAnswer)
+// never completes (with no time-out of the client's own), nor for a server that drips a byte every
+// 40 ms (whose data used to keep the client from looking at the stop for the whole 30 s exchange),
+// nor for the ten repeated exchanges.
+TEST(WhoisClient, AStopEndsTheQueryAtOnceAndLeavesNoAnswer)
 {
     TWhoisTestServer silent({TWhoisTestServer::Silent()});
     TWhoisTestServer partial({TWhoisTestServer::Chunked({"part of it", "rest"}, 5000)});
+    TWhoisTestServer drip({TWhoisTestServer::Chunked(std::vector<std::string>(1000, "x"), 40)});
     TUnansweredListener unanswered;
     const struct
     {
@@ -304,29 +306,35 @@ TEST(WhoisClient, AnAbortEndsTheQueryWithinASliceAndLeavesNoAnswer)
         uint16_t port;
     } cases[] = {{"silent server", silent.Port()},
                  {"answer cut off", partial.Port()},
+                 {"a byte every 40 ms", drip.Port()},
                  {"connect never completes", unanswered.Port()}};
     for (const auto& c : cases) {
         auto client = ClientFor(c.port);
         client.ConnectTimeoutMs = 0;
+        TStopSignal stop;
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop.Raise();
+        });
         const auto start = Clock::now();
-        client.Aborted = [start] { return Clock::now() - start > std::chrono::milliseconds(300); };
-        EXPECT_EQ(QueryOnce(client), "") << c.what;
+        std::string answer;
+        EXPECT_EQ(client.Query(answer, &stop), TQueryResult::Aborted) << c.what;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        stopper.join();
+        EXPECT_EQ(answer, "") << c.what;
         EXPECT_GE(took, 300) << c.what;
-        EXPECT_LT(took, 1000) << c.what;
+        EXPECT_LT(took, 400) << c.what;
     }
-    EXPECT_EQ(silent.Connections(), 1) << "no exchange is repeated after an abort";
+    EXPECT_EQ(silent.Connections(), 1) << "no exchange is repeated after a stop";
 }
 
-TEST(WhoisClient, TheIdleCallbackRunsThroughoutAWait)
+TEST(WhoisClient, AStopRaisedBeforeTheQueryAsksNothing)
 {
-    TWhoisTestServer server({TWhoisTestServer::Silent(), TWhoisTestServer::Answer("late")});
+    TWhoisTestServer server({TWhoisTestServer::Answer("reply")});
     auto client = ClientFor(server.Port());
-    client.ReceiveWaitMs = 400;
-    std::vector<Clock::time_point> calls;
-    client.OnIdle = [&calls] { calls.push_back(Clock::now()); };
-    EXPECT_EQ(QueryOnce(client), "late");
-    ASSERT_GE(calls.size(), 6u);
-    for (std::size_t i = 1; i < calls.size(); ++i)
-        EXPECT_LT(calls[i] - calls[i - 1], std::chrono::milliseconds(200));
+    TStopSignal stop;
+    stop.Raise();
+    std::string answer;
+    EXPECT_EQ(client.Query(answer, &stop), TQueryResult::Aborted);
+    EXPECT_EQ(server.Connections(), 0);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -24,31 +25,41 @@ std::string Free(const std::string& asked)
     return "No match for \"" + asked + "\".\r\n";
 }
 
-TWhoisServerTable Table(uint16_t whoisPort, std::string rdapBase = {}, std::string host = "127.0.0.1")
+// A .co.uk registry on loopback.
+TWhoisServer Row(uint16_t whoisPort, std::string rdapBase = {}, std::string host = "127.0.0.1")
 {
-    return {{".co.uk", {std::move(host), whoisPort, 0, std::move(rdapBase), std::string(GenericWording)}}};
+    return {std::move(host), whoisPort, 0, std::move(rdapBase), std::string(GenericWording)};
 }
+
+// One registry worker's lookup, asked as the session would.
+class TAsking
+{
+  public:
+    explicit TAsking(TWhoisServer registry, std::vector<std::string>* statuses = nullptr)
+        : Registry(std::move(registry))
+    {
+        if (statuses)
+            Lookup.OnStatus = [statuses](const std::string& text) { statuses->push_back(text); };
+    }
+    TCheckResult Check(const char* name) { return Lookup.Check(name, ".co.uk", Registry, Stop); }
+
+    TWhoisServer Registry;
+    TWhoisLookup Lookup;
+    TStopSignal Stop;
+};
 
 struct WhoisLookup : testing::Test
 {
-    TWhoisClient Client;
     std::vector<std::string> Statuses;
-
-    TWhoisLookup Make(TWhoisServerTable table)
-    {
-        TWhoisLookup lookup(Client, std::move(table));
-        lookup.OnStatus = [this](const std::string& text) { Statuses.push_back(text); };
-        return lookup;
-    }
 };
 
 TEST_F(WhoisLookup, ALimitedNameIsAskedAgainAfterTheServersWaitAndSettles)
 {
     TWhoisTestServer server({TWhoisTestServer::Answer(Free("x.co.uk"))});
     server.LimitRate(20, 2, Quota);
-    TWhoisLookup lookup = Make(Table(server.Port()));
+    TAsking lookup(Row(server.Port()), &Statuses);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(lookup.Check("x", ".co.uk").Verdict.Kind, TVerdictKind::Free) << i;
+        EXPECT_EQ(lookup.Check("x").Verdict.Kind, TVerdictKind::Free) << i;
     EXPECT_GT(server.Refusals(), 0);
     EXPECT_EQ(server.Connections(), 6 + server.Refusals());
     ASSERT_FALSE(Statuses.empty());
@@ -71,20 +82,20 @@ TEST_F(WhoisLookup, ARegistryThatKeepsRefusingIsGivenUpForTheRun)
     };
     for (const auto& c : cases) {
         TWhoisTestServer server({TWhoisTestServer::Answer(c.refusal)});
-        TWhoisLookup lookup = Make(Table(server.Port()));
-        const TCheckResult first = lookup.Check("first", ".co.uk");
+        TAsking lookup(Row(server.Port()));
+        const TCheckResult first = lookup.Check("first");
         EXPECT_EQ(first.Verdict.Kind, TVerdictKind::NotAnswered) << c.what;
         EXPECT_EQ(first.Verdict.Reason, TNoAnswer::Limited) << c.what;
         EXPECT_NE(first.Refusal.find("127.0.0.1 refused"), std::string::npos) << first.Refusal;
         EXPECT_EQ(server.Connections(), c.asked) << c.what;
 
-        const TCheckResult second = lookup.Check("second", ".co.uk");
+        const TCheckResult second = lookup.Check("second");
         EXPECT_EQ(second.Verdict.Reason, TNoAnswer::Limited) << c.what;
         EXPECT_TRUE(second.Refusal.empty()) << "said once";
         EXPECT_EQ(server.Connections(), c.asked) << c.what << ": the rest of the run is not asked";
 
-        lookup.BeginRun();
-        lookup.Check("third", ".co.uk");
+        lookup.Lookup.BeginRun({});
+        lookup.Check("third");
         EXPECT_GT(server.Connections(), c.asked) << c.what << ": the next run asks again";
     }
 }
@@ -93,22 +104,25 @@ TEST_F(WhoisLookup, AStopEndsTheWaitForALimit)
 {
     TWhoisTestServer server(
         {TWhoisTestServer::Answer("WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\n")});
-    TWhoisLookup lookup = Make(Table(server.Port()));
+    TAsking lookup(Row(server.Port()));
+    std::thread stopper([&lookup] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lookup.Stop.Raise();
+    });
     const auto start = Clock::now();
-    Client.Aborted = [start] { return Clock::now() - start > std::chrono::milliseconds(300); };
-    const TCheckResult result = lookup.Check("x", ".co.uk");
+    const TCheckResult result = lookup.Check("x");
+    stopper.join();
     EXPECT_EQ(result.Verdict.Reason, TNoAnswer::Stopped);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << "not the 2 s of the first back-off";
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400)) << "not the 2 s of the first back-off";
 }
 
 TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
 {
     THttpTestServer rdap({THttpTestServer::Reply(404),
-                          THttpTestServer::Reply(200, R"({"objectClassName":"domain"})"),
+                          THttpTestServer::Reply(200, R"({"objectClassName":"domain","ldhName":"a.co.uk"})"),
                           THttpTestServer::Reply(500)});
     TWhoisTestServer unsupported({TWhoisTestServer::Answer("TLD is not supported.\n")});
     TWhoisTestServer silent({TWhoisTestServer::CloseAtOnce()});
-    Client.ReceiveWaitMs = 100;
     const struct
     {
         const char* what;
@@ -120,38 +134,48 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
         {"no answer, RDAP 500", silent.Port(), TVerdictKind::NotAnswered},
     };
     for (const auto& c : cases) {
-        TWhoisLookup lookup = Make(Table(c.port, rdap.Base() + "rdap/"));
-        EXPECT_EQ(lookup.Check("a", ".co.uk").Verdict.Kind, c.kind) << c.what;
+        TAsking lookup(Row(c.port, rdap.Base() + "rdap/"));
+        lookup.Lookup.Client().ReceiveWaitMs = 100;
+        const TCheckResult result = lookup.Check("a");
+        EXPECT_EQ(result.Verdict.Kind, c.kind) << c.what;
+        EXPECT_EQ(result.Source, "RDAP " + rdap.Base() + "rdap/") << c.what;
     }
     EXPECT_EQ(rdap.Requests().size(), 3u);
 
     TWhoisTestServer free({TWhoisTestServer::Answer(Free("b.co.uk"))});
-    TWhoisLookup answered = Make(Table(free.Port(), rdap.Base()));
-    EXPECT_EQ(answered.Check("b", ".co.uk").Verdict.Kind, TVerdictKind::Free);
+    TAsking answered(Row(free.Port(), rdap.Base()));
+    const TCheckResult result = answered.Check("b");
+    EXPECT_EQ(result.Verdict.Kind, TVerdictKind::Free);
+    EXPECT_EQ(result.Source, "127.0.0.1");
     EXPECT_EQ(rdap.Requests().size(), 3u) << "a WHOIS verdict is not asked again over RDAP";
 
     THttpTestServer rdapOnly({THttpTestServer::Reply(404)});
-    TWhoisLookup info = Make(Table(0, rdapOnly.Base(), ""));
-    EXPECT_EQ(info.Check("d", ".co.uk").Verdict.Kind, TVerdictKind::Free) << "no WHOIS host: RDAP alone";
+    TAsking info(Row(0, rdapOnly.Base(), ""));
+    EXPECT_EQ(info.Check("d").Verdict.Kind, TVerdictKind::Free) << "no WHOIS host: RDAP alone";
+
+    TAsking none(Row(0, "", ""));
+    const TCheckResult unknown = none.Check("e");
+    EXPECT_EQ(unknown.Verdict.Reason, TNoAnswer::Unsupported) << "no service known: nothing guessed";
+    EXPECT_EQ(unknown.Answer, "No registry service is known for .co.uk: not asked.");
 }
 
 TEST_F(WhoisLookup, AServerThatCannotBeReachedIsLeftAloneForAMinute)
 {
     TUnansweredListener unanswered;
     THttpTestServer rdap({THttpTestServer::Reply(404)});
-    Client.ConnectTimeoutMs = 200;
     int connects = 0;
-    Client.BeforeConnect = [&connects](TWhoisClient&) { ++connects; };
-
-    TWhoisLookup alone = Make(Table(unanswered.Port()));
+    TAsking alone(Row(unanswered.Port()));
+    alone.Lookup.Client().ConnectTimeoutMs = 200;
+    alone.Lookup.Client().BeforeConnect = [&connects](TWhoisClient&) { ++connects; };
     const auto start = Clock::now();
-    EXPECT_EQ(alone.Check("a", ".co.uk").Verdict.Kind, TVerdictKind::NotAnswered);
-    EXPECT_EQ(alone.Check("b", ".co.uk").Verdict.Kind, TVerdictKind::NotAnswered);
+    EXPECT_EQ(alone.Check("a").Verdict.Kind, TVerdictKind::NotAnswered);
+    EXPECT_EQ(alone.Check("b").Verdict.Kind, TVerdictKind::NotAnswered);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600)) << "one time-out, not ten, not two";
     EXPECT_EQ(connects, 1);
 
-    TWhoisLookup withRdap = Make(Table(unanswered.Port(), rdap.Base()));
-    EXPECT_EQ(withRdap.Check("c", ".co.uk").Verdict.Kind, TVerdictKind::Free) << "RDAP stands in";
+    TAsking withRdap(Row(unanswered.Port(), rdap.Base()));
+    withRdap.Lookup.Client().ConnectTimeoutMs = 200;
+    EXPECT_EQ(withRdap.Check("c").Verdict.Kind, TVerdictKind::Free) << "RDAP stands in";
 }
 
 } // namespace
@@ -167,34 +191,66 @@ TEST_F(WhoisLookup, MoreInfoAsksTheRegistrarTheRegistryNamesAndFallsBackToTheReg
         "   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: 127.0.0.1:" +
         std::to_string(registrar.Port()) + "\r\n";
     TWhoisTestServer registry({TWhoisTestServer::Answer(registryAnswer)});
-    TWhoisLookup lookup =
-        Make({{".com", {"127.0.0.1", registry.Port(), 0, ""}}, {".biz", {"10.0.0.1", 43, 0, ""}}});
+    TWhoisLookup lookup;
+    TStopSignal stop;
+    const TWhoisServer row = Row(registry.Port());
 
-    TWhoisLookup::TDetails details = lookup.MoreInfo("example.com", ".biz");
+    TDetails details = lookup.MoreInfo("example.com", row, stop);
     EXPECT_EQ(details.Answer, "Organization: Co\n");
     EXPECT_TRUE(details.Enough);
+    EXPECT_EQ(details.Domain, "example.com");
     EXPECT_EQ(registry.Received(), std::vector<std::string>{"example.com\n"});
     EXPECT_EQ(registrar.Received(), std::vector<std::string>{"example.com\n"});
-    EXPECT_EQ(Client.HostName(), "10.0.0.1") << "the current suffix's server again";
 
-    details = lookup.MoreInfo("example.com", ".biz");
+    details = lookup.MoreInfo("example.com", row, stop);
     EXPECT_EQ(details.Answer, registryAnswer) << "a short registrar answer: the registry's, whole";
     EXPECT_TRUE(details.Enough);
-    EXPECT_EQ(Client.HostName(), "10.0.0.1");
+}
+
+// A registrar's server that could not be asked used to throw the registry's record away and show
+// only "Error WSAHOST_NOT_FOUND".
+TEST_F(WhoisLookup, MoreInfoShowsTheRegistrysRecordWhenTheRegistrarsServerFails)
+{
+    TRefusingPort refused;
+    TWhoisTestServer refusing({TWhoisTestServer::CloseAtOnce()});
+    const struct
+    {
+        const char* what;
+        std::string server;
+        const char* why;
+    } cases[] = {
+        {"a port nobody listens on", "127.0.0.1:" + std::to_string(refused.Port()), "Connection refused"},
+        {"a server that closes at once", "127.0.0.1:" + std::to_string(refusing.Port()), "it sent nothing"},
+    };
+    for (const auto& c : cases) {
+        const std::string record =
+            "   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: " + c.server + "\r\n";
+        TWhoisTestServer registry({TWhoisTestServer::Answer(record)});
+        TWhoisLookup lookup;
+        lookup.Client().ReceiveWaitMs = 100;
+        TStopSignal stop;
+        const TDetails details = lookup.MoreInfo("example.com", Row(registry.Port()), stop);
+        const std::string host = c.server.substr(0, c.server.find(':'));
+        EXPECT_EQ(details.Answer, "The registrar's server " + host + " could not be asked: " + c.why +
+                                      ". The registry's record follows.\n\n" + record)
+            << c.what;
+        EXPECT_TRUE(details.Enough) << c.what;
+    }
 }
 
 TEST_F(WhoisLookup, MoreInfoWithoutAnswersIsNotEnoughAndAStopLeavesNothing)
 {
     TWhoisTestServer silent({TWhoisTestServer::CloseAtOnce()});
-    Client.ReceiveWaitMs = 50;
-    TWhoisLookup lookup = Make({{".org", {"127.0.0.1", silent.Port(), 0, ""}}});
-    TWhoisLookup::TDetails details = lookup.MoreInfo("example.org", ".org");
+    TWhoisLookup lookup;
+    lookup.Client().ReceiveWaitMs = 50;
+    TStopSignal stop;
+    TDetails details = lookup.MoreInfo("example.org", Row(silent.Port()), stop);
     EXPECT_FALSE(details.Enough);
     EXPECT_EQ(details.Answer, "");
     EXPECT_FALSE(details.Stopped);
 
-    Client.Aborted = [] { return true; };
-    details = lookup.MoreInfo("example.org", ".org");
+    stop.Raise();
+    details = lookup.MoreInfo("example.org", Row(silent.Port()), stop);
     EXPECT_TRUE(details.Stopped);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +39,7 @@ void TWhoisTestServer::SetScripts(std::vector<TScript> scripts)
     std::lock_guard lock(mutex_);
     scripts_ = std::move(scripts);
     received_.clear();
+    ++generation_;
 }
 
 void TWhoisTestServer::LimitRate(double perSecond, int burst, std::string refusal)
@@ -71,16 +73,19 @@ int TWhoisTestServer::Connections() const
 void TWhoisTestServer::Run()
 {
     while (!listener_.Stopped()) {
-        const TSocketHandle connection = listener_.Accept();
+        TSocketHandle connection = listener_.Accept();
         if (!connection.Valid())
             continue;
         TScript script;
+        std::size_t index = 0;
+        std::size_t generation = 0;
         {
             std::lock_guard lock(mutex_);
-            const std::size_t index = afterScripts_ == TAfterScripts::StartAgain
-                                          ? received_.size() % scripts_.size()
-                                          : std::min(received_.size(), scripts_.size() - 1);
-            script = scripts_[index];
+            script = scripts_[afterScripts_ == TAfterScripts::StartAgain
+                                  ? received_.size() % scripts_.size()
+                                  : std::min(received_.size(), scripts_.size() - 1)];
+            index = received_.size();
+            generation = generation_;
             received_.emplace_back();
             if (perSecond_ > 0) {
                 const auto now = std::chrono::steady_clock::now();
@@ -100,11 +105,12 @@ void TWhoisTestServer::Run()
                 }
             }
         }
-        Serve(connection.Get(), script);
+        connections_.Start([this, socket = std::make_shared<TSocketHandle>(std::move(connection)), script,
+                            index, generation] { Serve(socket->Get(), script, index, generation); });
     }
 }
 
-void TWhoisTestServer::Serve(int connection, const TScript& script)
+void TWhoisTestServer::Serve(int connection, const TScript& script, std::size_t index, std::size_t generation)
 {
     const int yes = 1;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -118,11 +124,19 @@ void TWhoisTestServer::Serve(int connection, const TScript& script)
     const bool complete = ReadRequest(connection, request);
     {
         std::lock_guard lock(mutex_);
-        if (!received_.empty()) // unless the scripts were just replaced
-            received_.back() = request;
+        if (generation == generation_) // unless the scripts were replaced meanwhile
+            received_[index] = request;
     }
     if (!complete)
         return;
+    // "{DOMAIN}" stands for the domain asked, as a registry echoes it.
+    const std::string domain = request.substr(0, request.find_first_of("\r\n"));
+    const auto withDomain = [&domain](std::string chunk) {
+        for (std::size_t at = chunk.find("{DOMAIN}"); at != std::string::npos;
+             at = chunk.find("{DOMAIN}", at))
+            chunk.replace(at, 8, domain);
+        return chunk;
+    };
 
     switch (script.Behaviour) {
     case TBehaviour::CloseAtOnce:
@@ -140,7 +154,7 @@ void TWhoisTestServer::Serve(int connection, const TScript& script)
         for (std::size_t i = 0; i < script.Chunks.size(); ++i) {
             if (i > 0 && listener_.Stopping(script.ChunkPauseMs))
                 return;
-            const std::string& chunk = script.Chunks[i];
+            const std::string chunk = withDomain(script.Chunks[i]);
             if (::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0)
                 return;
         }

@@ -1,6 +1,7 @@
 // A WHOIS server on 127.0.0.1 for tests, benchmarks and manual runs. It listens on an
-// ephemeral port, serves one connection at a time on its own thread, plays one scripted
-// behaviour per connection and records the exact bytes each connection sent it.
+// ephemeral port, serves each connection on a thread of its own, so that several are served at
+// once, plays one scripted behaviour per connection (in the order they came) and records the exact
+// bytes each connection sent it. In an answer, "{DOMAIN}" stands for the domain asked.
 #pragma once
 
 #include <chrono>
@@ -70,7 +71,7 @@ class TWhoisTestServer
 
   private:
     void Run();
-    void Serve(int connection, const TScript& script);
+    void Serve(int connection, const TScript& script, std::size_t index, std::size_t generation);
     bool ReadRequest(int connection, std::string& request);
     void WaitUntilClientLeaves(int connection);
 
@@ -85,5 +86,7 @@ class TWhoisTestServer
     int refusals_ = 0;
     std::string refusal_;
     std::chrono::steady_clock::time_point refilled_;
+    std::size_t generation_ = 0;  // counts the replacements of the scripts
+    TServingThreads connections_; // the accepting thread's own
     std::thread thread_;
 };

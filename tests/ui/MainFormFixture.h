@@ -1,6 +1,7 @@
 // A fixture that builds the real main window with the modal boxes answered by the test, its WHOIS
-// questions and web pages served by loopback servers of the test's own and its browser hand-offs
-// recorded.
+// questions and web pages served by loopback servers of the test's own, its caches and scan file in
+// a folder of the test's own, and its browser hand-offs recorded. The window's commands run in the
+// background: a test waits for the window to be idle again before it looks.
 #pragma once
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +56,6 @@ class TMainFormTest : public testing::Test
   protected:
     void SetUp() override
     {
-        // The program keeps its cache files and scan file in the current folder.
-        for (const QString& name :
-             QDir().entryList({QStringLiteral("regi*.cnf"), QStringLiteral("scanfile.txt")}))
-            QFile::remove(name);
         FOldConfig = qgetenv("XDG_CONFIG_HOME");
         FHadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
@@ -92,6 +90,7 @@ class TMainFormTest : public testing::Test
         setup.IcmpTransport = std::move(icmp);
         setup.WhoisServers = LoopbackServers(port ? port : Server->Port());
         setup.VersionFileAddress = Web.Base() + "verno.txt";
+        setup.DataFolder = Data.path();
         setup.OpenUrl = [this](const QUrl& url) {
             Opened << url.toString();
             return true;
@@ -107,6 +106,24 @@ class TMainFormTest : public testing::Test
     }
 
     void Click(const char* name) { Find<QAbstractButton>(name)->click(); }
+    // Waits until the window runs nothing, then lets the boxes it had to show come up.
+    void WaitIdle(int longestMs = 15000)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Form->Activity() == TActivity::Idle; }, longestMs))
+            << "the window is still busy";
+        QCoreApplication::processEvents();
+    }
+    // Clicks the button and waits for what it started to end.
+    void Run(const char* name)
+    {
+        Click(name);
+        WaitIdle();
+    }
+    bool Cached(const std::string& name, const std::string& suffix = ".com")
+    {
+        return const_cast<TScanSession&>(Form->Session()).IsCached(name, suffix);
+    }
+    QString DataFile(const char* name) const { return Data.filePath(QLatin1String(name)); }
 
     // Ends the program's window and starts it again, as a user quitting and restarting would.
     void Restart()
@@ -120,7 +137,7 @@ class TMainFormTest : public testing::Test
     {
         WriteText(Folder.filePath("words.txt"), text);
         Answers.push_back({true, Folder.filePath("words.txt")});
-        Click("CheckitBtn");
+        Run("CheckitBtn");
     }
 
     void Serve(std::vector<TWhoisTestServer::TScript> scripts) { Server->SetScripts(std::move(scripts)); }
@@ -156,8 +173,9 @@ class TMainFormTest : public testing::Test
         std::make_unique<TWhoisTestServer>(std::vector{TWhoisTestServer::Answer(TakenComAnswer())});
     // Serves the version file of the update check, and pages to load.
     THttpTestServer Web{{THttpTestServer::Reply(200, "2.15\n")}};
-    std::unique_ptr<TMainForm> Form;
     QTemporaryDir Folder;
+    QTemporaryDir Data; // the window's data folder: its caches and scan file
+    std::unique_ptr<TMainForm> Form;
 
   private:
     QTemporaryDir FConfig;

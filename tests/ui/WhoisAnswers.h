@@ -1,30 +1,43 @@
-// Answers framed the way the .com registry frames them, and the server table that sends every
-// suffix's questions to one loopback server.
+// Answers worded the way the .com registry words them, for the loopback servers to send ("{DOMAIN}"
+// stands for the domain asked), and the server table that sends every suffix's questions to one
+// loopback server.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "Suffixes.h"
+#include "Wordings.h"
 
-// A .com answer the way the registry frames it: trimming leaves exactly body and the final LF.
-inline std::string ComAnswer(const std::string& body)
-{
-    return std::string(195, 'h') + body + std::string(85, 'f') + "\n";
-}
+inline constexpr const char* EndOfRecord = ">>> Last update of whois database: 2026-07-12T12:34:16Z <<<\r\n";
+
 inline std::string FreeComAnswer()
 {
-    return ComAnswer("  No match.");
+    return std::string("No match for \"{DOMAIN}\".\r\n") + EndOfRecord + "\r\nNOTICE: the terms of use\r\n";
 }
 inline std::string TakenComAnswer()
 {
-    return ComAnswer("  Domain Name: TAKEN");
+    return std::string("   Domain Name: {DOMAIN}\r\n   Registrar: Example Registrar\r\n") + EndOfRecord +
+           "\r\nNOTICE: the terms of use\r\n";
+}
+// What the panel shows of them for domain: the record, without the terms.
+inline std::string ShownFree(const std::string& domain)
+{
+    return "No match for \"" + domain + "\".\r\n" + EndOfRecord;
+}
+inline std::string ShownTaken(const std::string& domain)
+{
+    return "   Domain Name: " + domain + "\r\n   Registrar: Example Registrar\r\n" + EndOfRecord;
 }
 
 inline TWhoisServerTable LoopbackServers(uint16_t port)
 {
-    TWhoisServerTable servers;
-    for (const std::string_view suffix : Suffixes)
-        servers.emplace(suffix, TWhoisServer{"127.0.0.1", port, 0, ""});
+    TWhoisServerTable servers = DefaultWhoisServers();
+    for (auto& [suffix, server] : servers) {
+        server.Host = "127.0.0.1";
+        server.Port = port;
+        server.SpacingMs = 0;
+        server.RdapBase.clear();
+    }
     return servers;
 }

@@ -19,6 +19,7 @@ class MainFormQuickTest : public TMainFormTest
         auto* box = Find<QLineEdit>("QuickDom");
         box->setText(QString::fromLatin1(text));
         QTest::keyClick(box, Qt::Key_Return);
+        WaitIdle();
     }
     void ChooseQuickSuffix(int index)
     {
@@ -41,7 +42,7 @@ TEST_F(MainFormQuickTest, EnterChecksTheTextThenEveryLetterForTheStar)
     EXPECT_EQ(asked[0], "Micr.com\n");
     EXPECT_EQ(asked[1], "Micra.com\n");
     EXPECT_EQ(asked[26], "Micrz.com\n");
-    EXPECT_EQ(Available(), QStringList{"Micr"});
+    EXPECT_EQ(Available(), QStringList{"Micr.com"});
     EXPECT_EQ(Registered().size(), 26);
     EXPECT_EQ(Find<QLineEdit>("QuickDom")->text(), "Micrz") << "the box keeps the last text checked";
     EXPECT_EQ(Text("StatusBar1"), "Ready...") << "no totals";
@@ -53,14 +54,15 @@ TEST_F(MainFormQuickTest, SuggestionsCheckFiftySixNamesUnderTheQuickSuffixWithTh
 {
     ChooseQuickSuffix(3);
     Find<QCheckBox>("CoolName")->setChecked(true);
-    bool busyShown = false;
-    QTimer::singleShot(0, Form.get(), [&] { busyShown = Text("StatusBar3") == "Busy..."; });
-    Type("shop");
-    ASSERT_EQ(Server->Connections(), 56);
-    EXPECT_EQ(Server->Received()[55], "shopparty.co.uk\n");
-    EXPECT_TRUE(busyShown);
+    auto* box = Find<QLineEdit>("QuickDom");
+    box->setText("shop");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Text("StatusBar3"), "Busy...");
+    WaitIdle();
+    // Names the suggestions repeat are asked once: 56 texts, 50 names.
+    ASSERT_EQ(Server->Connections(), 50);
+    EXPECT_EQ(Server->Received()[49], "shopparty.co.uk\n");
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
-    EXPECT_EQ(Form->Checker().CurrentSuffix, ".co.uk");
 }
 
 TEST_F(MainFormQuickTest, ABlankTextIsRefusedWithItsMessage)
@@ -80,22 +82,27 @@ TEST_F(MainFormQuickTest, StopEndsASuggestionPassEvenWhileAServerHangs)
            TWhoisTestServer::Silent()});
     Find<QCheckBox>("CoolName")->setChecked(true);
     Form->show();
-    QTimer::singleShot(500, Form.get(), [&] {
-        EXPECT_TRUE(Find<QLineEdit>("QuickDom")->isReadOnly());
-        EXPECT_FALSE(Find<QWidget>("SearchBtn")->isEnabled());
-        Click("CancelBtn");
-    });
+    auto* box = Find<QLineEdit>("QuickDom");
+    box->setText("name");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::qWait(500);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_FALSE(Find<QWidget>("SearchBtn")->isEnabled());
     QElapsedTimer took;
     took.start();
-    Type("name");
-    EXPECT_LT(took.elapsed(), 2000);
+    Click("CancelBtn");
+    WaitIdle();
+    EXPECT_LT(took.elapsed(), 200);
     EXPECT_EQ(Server->Connections(), 3);
-    EXPECT_EQ(Registered(), (QStringList{"name", "ename"})) << "the name asked at the stop is filed nowhere";
+    EXPECT_EQ(Registered(), (QStringList{"name.com", "ename.com"}))
+        << "the name asked at the stop is filed nowhere";
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
     EXPECT_TRUE(Find<QWidget>("QuickSearchBtn")->isEnabled());
 }
 
-TEST_F(MainFormQuickTest, DoubleClicksOpenTheSiteOrTheOrderPageForTheSuffixCurrentAtTheClick)
+// After a .com search and a switch of the selector to .me.uk, the hand-offs used to open
+// www.ab.me.uk, a name nobody had asked about.
+TEST_F(MainFormQuickTest, DoubleClicksAndRegisterDomainUseTheSuffixTheNameWasCheckedUnder)
 {
     Serve({TWhoisTestServer::Answer(TakenComAnswer()), TWhoisTestServer::Answer(FreeComAnswer())});
     Type("ab*");
@@ -106,14 +113,31 @@ TEST_F(MainFormQuickTest, DoubleClicksOpenTheSiteOrTheOrderPageForTheSuffixCurre
     EXPECT_EQ(Opened.value(0), "http://www.kavimor.example/order.asp?domain=aba&type=.com");
     ChooseQuickSuffix(4);
     DoubleClick("LB1", 0);
-    EXPECT_EQ(Opened.value(1), "http://www.ab.me.uk");
+    EXPECT_EQ(Opened.value(1), "http://www.ab.com");
     Form->findChild<QAction*>("MenuItem5")->trigger();
-    EXPECT_EQ(Opened.value(2), "http://www.ab.me.uk") << "\"Open in Browser\" does the same";
+    EXPECT_EQ(Opened.value(2), "http://www.ab.com") << "\"Open in Browser\" does the same";
+    Select("LB2", 1);
     Click("RegDom");
-    EXPECT_EQ(Opened.value(3), "http://www.kavimor.example/order.asp?domain=aba&type=.me.uk");
+    EXPECT_EQ(Opened.value(3), "http://www.kavimor.example/order.asp?domain=abb&type=.com")
+        << "the name the panel shows";
     QTest::mouseClick(Find<QWidget>("Image1"), Qt::LeftButton);
     EXPECT_EQ(Opened.value(4), "http://www.kavimor.example");
     EXPECT_TRUE(Shown.empty());
+}
+
+// With no browser or handler for the address, the hand-off used to do nothing visible.
+TEST_F(MainFormQuickTest, AHandOffTheDesktopCannotTakeSaysSoAndShowsTheAddress)
+{
+    Form.reset();
+    TMainFormSetup setup;
+    setup.WhoisServers = LoopbackServers(Server->Port());
+    setup.DataFolder = Data.path();
+    setup.OpenUrl = [](const QUrl&) { return false; };
+    Form = std::make_unique<TMainForm>(std::move(setup));
+    QTest::mouseClick(Find<QWidget>("Image1"), Qt::LeftButton);
+    ASSERT_EQ(ShownTexts(TModalKind::Information).size(), 1);
+    EXPECT_EQ(ShownTexts(TModalKind::Information)[0],
+              "The desktop could not open this address in a web browser:\n\nhttp://www.kavimor.example");
 }
 
 TEST_F(MainFormQuickTest, NothingSelectedOpensNothing)

@@ -11,7 +11,6 @@
 #include "MRUList.h"
 #include "MainFormFixture.h"
 #include "TrayIcon.h"
-#include "lookupw.h"
 #include "optionu.h"
 
 class MainFormShellTest : public TMainFormTest
@@ -48,12 +47,12 @@ TEST_F(MainFormShellTest, FirstStartUsesTheDefaultsAndWritesOnlyAtExit)
     EXPECT_TRUE(Find<QCheckBox>("StripNumChk")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>("StripHash")->isChecked());
     EXPECT_EQ(Form->RunCount(), 2);
-    EXPECT_TRUE(Form->Run().NeverTwice);
-    EXPECT_FALSE(Form->Run().IgnoreWords);
-    EXPECT_FALSE(Form->Checker().Registered.Sorted());
+    EXPECT_TRUE(Form->OptForm().NeverTwiceActive());
+    EXPECT_FALSE(Form->OptForm().IgnoreWordsActive());
+    EXPECT_FALSE(Form->Session().Registered.Sorted());
     EXPECT_TRUE(Form->TrayIcon().Active());
     EXPECT_TRUE(Form->ShowsHint(Find<QWidget>("LB1")));
-    EXPECT_EQ(Form->WhoisClient1.ConnectTimeoutMs, TWhoisClient::DefaultConnectTimeoutMs);
+    EXPECT_TRUE(Form->OptForm().TimeoutActive());
     EXPECT_EQ(Form->windowTitle(), "Kavimor - Sollentra");
     EXPECT_TRUE(Form->FileList().Items().isEmpty());
 
@@ -100,8 +99,8 @@ TEST_F(MainFormShellTest, StoredOptionsGovernTheScan)
 
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
     LoadFile("zulu bigshop alpha mike\n");
-    Click("SearchBtn");
-    EXPECT_EQ(Available(), QStringList({"alpha", "mike", "zulu"}));
+    Run("SearchBtn");
+    EXPECT_EQ(Available(), QStringList({"alpha.com", "mike.com", "zulu.com"}));
     EXPECT_EQ(Server->Connections(), 3) << "the ignored name is never asked";
 }
 
@@ -130,25 +129,24 @@ TEST_F(MainFormShellTest, ConfirmedOptionsTakeEffectAtOnce)
     EXPECT_FALSE(Form->ShowsHint(Find<QWidget>("SearchBtn")));
     for (const char* ownSwitch : {"QuickDom", "StatusBar1", "StatusBar2", "FileLab"})
         EXPECT_TRUE(Form->ShowsHint(Find<QWidget>(ownSwitch))) << ownSwitch;
-    EXPECT_TRUE(Form->Checker().Registered.Sorted());
-    EXPECT_TRUE(Form->Checker().Available.Sorted());
+    EXPECT_TRUE(Form->Session().Registered.Sorted());
+    EXPECT_TRUE(Form->Session().Available.Sorted());
     EXPECT_FALSE(Form->TrayIcon().Active());
-    EXPECT_FALSE(Form->Run().NeverTwice);
-    EXPECT_EQ(Form->WhoisClient1.ConnectTimeoutMs, TMainForm::PatientConnectTimeoutMs)
-        << "long, but never for ever";
+    EXPECT_FALSE(Form->OptForm().NeverTwiceActive());
+    EXPECT_FALSE(Form->OptForm().TimeoutActive());
 
     ConfirmOptions([](QDialog& dialog) { Check(dialog, "SortAlpha", false); });
-    EXPECT_TRUE(Form->Checker().Registered.Sorted()) << "sorted lists stay sorted until the program ends";
+    EXPECT_TRUE(Form->Session().Registered.Sorted()) << "sorted lists stay sorted until the program ends";
     Restart();
     Form->show();
-    EXPECT_FALSE(Form->Checker().Registered.Sorted());
+    EXPECT_FALSE(Form->Session().Registered.Sorted());
 }
 
 TEST_F(MainFormShellTest, AStoreThatCannotBeWrittenAtExitCostsNeitherCacheNorScanFile)
 {
     Serve({TWhoisTestServer::Answer(TakenComAnswer())});
     LoadFile("taken\n");
-    Click("SearchBtn");
+    Run("SearchBtn");
     // A settings folder under a plain file cannot be made, even by root.
     WriteText(Folder.filePath("plain"), "");
     qputenv("XDG_CONFIG_HOME", Folder.filePath("plain/config").toLocal8Bit());
@@ -156,7 +154,7 @@ TEST_F(MainFormShellTest, AStoreThatCannotBeWrittenAtExitCostsNeitherCacheNorSca
 
     EXPECT_EQ(ShownTexts(TModalKind::Error).size(), 3) << "each failure is reported once";
     EXPECT_TRUE(ShownTexts(TModalKind::Error)[0].startsWith("Failed to create key"));
-    EXPECT_EQ(ReadText(QString::fromStdString(CacheFileFor(".com"))), "taken\r\n");
+    EXPECT_EQ(ReadText(DataFile("regi.com.cnf")), "taken\r\n");
 }
 
 TEST_F(MainFormShellTest, RecentFilesAreKeptAndReloaded)
@@ -169,6 +167,7 @@ TEST_F(MainFormShellTest, RecentFilesAreKeptAndReloaded)
     Form->WebList().Add("http://example.com/");
 
     PickRecentFile(0);
+    WaitIdle();
     EXPECT_EQ(Text("FileLab"), "File : " + path + " - LOADED OK");
     Restart();
     EXPECT_EQ(Form->WebList().Items(), QStringList{"http://example.com/"});
@@ -176,6 +175,7 @@ TEST_F(MainFormShellTest, RecentFilesAreKeptAndReloaded)
     QFile::remove(path);
     const QString before = Text("FileLab");
     PickRecentFile(0);
+    WaitIdle();
     ASSERT_EQ(ShownTexts(TModalKind::Error).size(), 1);
     EXPECT_TRUE(ShownTexts(TModalKind::Error)[0].contains(path));
     EXPECT_EQ(Text("FileLab"), before);
@@ -213,7 +213,7 @@ TEST_F(MainFormShellTest, TheServersSectionMovesASuffixToAnotherServerAndSaysWha
                                                       "understood and are ignored:\nwhois.xyz=whois.nic.xyz");
 
     Find<QLineEdit>("QuickDom")->setText("moved");
-    Click("QuickSearchBtn");
+    Run("QuickSearchBtn");
     EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\n"});
     EXPECT_EQ(Server->Connections(), 0);
     Form->hide();

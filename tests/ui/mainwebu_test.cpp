@@ -19,7 +19,6 @@
 
 #include "MainFormFixture.h"
 #include "UnansweredListener.h"
-#include "lookupw.h"
 
 using MainFormRunTest = TMainFormTest;
 
@@ -41,6 +40,7 @@ TEST_F(MainFormRunTest, ControlsCarryTheirCaptionsAndHints)
         {"SearchBtn", "S&tart Scan"},
         {"CancelBtn", "Stop Sca&n"},
         {"StripNumChk", "Strip Numbers"},
+        {"SuffixesBtn", "Suffixes\u2026"},
         {"StripHash", "Strip Hashes"},
         {"QuickSearchBtn", "&Quick Search"},
         {"CoolName", "Suggest cool domain name"},
@@ -67,7 +67,6 @@ TEST_F(MainFormRunTest, ControlsCarryTheirCaptionsAndHints)
     for (const char* status : {"StatusBar1", "StatusBar2", "StatusBar3", "FileLab"})
         EXPECT_EQ(Text(status), "Ready...") << status;
     EXPECT_EQ(Form->windowTitle(), "Kavimor - Sollentra");
-    EXPECT_TRUE(Form->Checker().CurrentSuffix.empty()) << "no change handler runs at creation";
 }
 
 TEST_F(MainFormRunTest, LoadingAFileShowsItAndBlinksStart)
@@ -95,17 +94,18 @@ TEST_F(MainFormRunTest, RunFilesEachNameOnceAndShowsTotals)
 {
     Serve({TWhoisTestServer::Answer(TakenComAnswer()), TWhoisTestServer::Answer(FreeComAnswer())});
     LoadFile("Alpha  second\n bravo\ncharlie delta\nALPHA\n");
-    Click("SearchBtn");
+    Run("SearchBtn");
 
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"Alpha.com\n", "charlie.com\n", "delta.com\n"}));
-    EXPECT_EQ(Registered(), QStringList{"Alpha"});
-    EXPECT_EQ(Available(), (QStringList{"charlie", "delta"}));
+    // Every word, blanks in a row or at the start notwithstanding; a repeat is never asked again.
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"Alpha.com\n", "second.com\n", "bravo.com\n",
+                                                            "charlie.com\n", "delta.com\n"}));
+    EXPECT_EQ(Registered(), QStringList{"Alpha.com"});
+    EXPECT_EQ(Available(), (QStringList{"second.com", "bravo.com", "charlie.com", "delta.com"}));
     EXPECT_EQ(Text("StatusBar1"), "Total registered 1");
-    EXPECT_EQ(Text("StatusBar2"), "Total available 2");
-    EXPECT_EQ(Text("Label3"), "  No match.\n");
+    EXPECT_EQ(Text("StatusBar2"), "Total available 4");
+    EXPECT_EQ(Text("Label3").toStdString(), ShownFree("delta.com"));
     EXPECT_EQ(Find<QProgressBar>("PB1")->text(), "100%");
     EXPECT_FALSE(Form->Animating());
-    EXPECT_EQ(Form->Checker().CurrentSuffix, ".com");
 }
 
 // A server that closes without a word used to file every name as registered, and cache it, so a
@@ -115,19 +115,20 @@ TEST_F(MainFormRunTest, NamesNotAnsweredAreFiledNowhereAndAskedAgainByTheNextRun
     Serve({TWhoisTestServer::CloseAtOnce()});
     LoadFile("alpha bravo\n");
     Form->show();
-    Click("SearchBtn");
+    Run("SearchBtn");
     EXPECT_TRUE(Registered().isEmpty());
     EXPECT_TRUE(Available().isEmpty());
-    EXPECT_FALSE(IsCached("alpha"));
+    EXPECT_FALSE(Cached("alpha"));
     EXPECT_EQ(Text("StatusBar3"), "Not answered 2");
-    EXPECT_EQ(Find<QLabel>("StatusBar3")->toolTip(), "alpha\nbravo");
+    EXPECT_EQ(Find<QLabel>("StatusBar3")->toolTip(), "alpha.com\nbravo.com");
     EXPECT_EQ(Text("StatusBar1"), "Total registered 0");
 
     Serve({TWhoisTestServer::Answer(TakenComAnswer())});
-    Click("SearchBtn");
+    Run("SearchBtn");
     EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\n", "bravo.com\n"}));
-    EXPECT_EQ(Registered(), (QStringList{"alpha", "bravo"}));
+    EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
+    EXPECT_TRUE(Cached("alpha"));
 }
 
 TEST_F(MainFormRunTest, StartWithoutSourceKeepsTheListsAndShowsTotals)
@@ -144,52 +145,57 @@ TEST_F(MainFormRunTest, EmptyFileEndsAtOnceWithProgressAtZero)
 {
     LoadFile("");
     EXPECT_EQ(Text("StatusBar2"), "0 lines..");
-    Click("SearchBtn");
+    Run("SearchBtn");
     EXPECT_EQ(Text("StatusBar1"), "Total registered 0");
     EXPECT_EQ(Find<QProgressBar>("PB1")->text(), "0%");
 }
 
-TEST_F(MainFormRunTest, ACachedNameIsRegisteredWithoutAQueryAndANewSuffixSwitchesTheCacheFile)
+TEST_F(MainFormRunTest, ACachedNameIsRegisteredWithoutAQueryAndEachSuffixHasACacheOfItsOwn)
 {
     Form.reset();
-    WriteText("regi.com.cnf", "cached\r\n");
+    WriteText(DataFile("regi.com.cnf"), "cached\r\n");
     Form = MakeForm();
     Serve({TWhoisTestServer::Answer(TakenComAnswer())});
     LoadFile("cached fresh\n");
-    Click("SearchBtn");
+    Run("SearchBtn");
     EXPECT_EQ(Server->Received(), std::vector<std::string>{"fresh.com\n"});
-    EXPECT_EQ(Registered(), (QStringList{"cached", "fresh"}));
+    EXPECT_EQ(Registered(), (QStringList{"cached.com", "fresh.com"}));
 
     auto* suffix = Find<QComboBox>("CB1");
     suffix->setCurrentIndex(1);
     emit suffix->activated(1);
-    Click("SearchBtn");
-    const std::string comCache = ReadText("regi.com.cnf");
-    EXPECT_NE(comCache.find("fresh\r\n"), std::string::npos) << "written before the .net cache is read";
+    Serve({TWhoisTestServer::Answer(TakenComAnswer())});
+    Run("SearchBtn");
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"cached.net\n", "fresh.net\n"}))
+        << "the .com cache is not the .net one";
+    Form.reset();
+    const std::string comCache = ReadText(DataFile("regi.com.cnf"));
+    EXPECT_NE(comCache.find("fresh\r\n"), std::string::npos) << "written when the program ends";
     EXPECT_NE(comCache.find("cached\r\n"), std::string::npos);
-    EXPECT_EQ(Server->Received().back(), "fresh.net\n");
+    EXPECT_NE(ReadText(DataFile("regi.net.cnf")).find("fresh\r\n"), std::string::npos);
 }
 
-TEST_F(MainFormRunTest, SourcesSuffixesAndOtherChecksAreRefusedWhileARunGoes)
+TEST_F(MainFormRunTest, SourcesSuffixesAndOtherChecksAreRefusedWhileARunGoesAndTheRestAnswers)
 {
     const char* refused[] = {"SearchBtn",    "QuickSearchBtn", "CheckitBtn", "SpeedButton1",
                              "SpeedButton2", "SpeedButton3",   "ClipBtn",    "CB1",
-                             "CB2",          "WhoIsBtn",       "PingBtn"};
-    Serve({TWhoisTestServer::Chunked({"", FreeComAnswer()}, 200)});
+                             "CB2",          "SuffixesBtn",    "WhoIsBtn",   "PingBtn"};
+    Serve({TWhoisTestServer::Chunked({"", FreeComAnswer()}, 300)});
     LoadFile("alpha bravo\n");
     Form->show();
-    bool checked = false;
-    QTimer::singleShot(100, Form.get(), [&] {
-        checked = true;
-        for (const char* name : refused)
-            EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
-        for (const char* name : {"CancelBtn", "AbortBtn", "GetNewFavPosts", "OptBtn", "LB1", "LB2"})
-            EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name << " answers during a question";
-        Find<QLineEdit>("QuickDom")->setText("other");
-        QTest::keyClick(Find<QLineEdit>("QuickDom"), Qt::Key_Return);
-    });
     Click("SearchBtn");
-    ASSERT_TRUE(checked);
+    QTest::qWait(100);
+    for (const char* name : refused)
+        EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    // Nothing of these runs inside a network wait any more: they are free during a run.
+    for (const char* name :
+         {"CancelBtn", "AbortBtn", "GetNewFavPosts", "OptBtn", "SCForumsBtn", "LB1", "LB2"})
+        EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name << " answers during a question";
+    Find<QLineEdit>("QuickDom")->setText("other");
+    QTest::keyClick(Find<QLineEdit>("QuickDom"), Qt::Key_Return);
+    Click("SCForumsBtn");
+    EXPECT_EQ(Shown.back().Kind, TModalKind::Dialog) << "the about box opens at once";
+    WaitIdle();
     EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\n", "bravo.com\n"}))
         << "Enter in the quick-search box started nothing";
     for (const char* name : refused)
@@ -197,7 +203,7 @@ TEST_F(MainFormRunTest, SourcesSuffixesAndOtherChecksAreRefusedWhileARunGoes)
 }
 
 // A server that hangs must not hold the window: Stop, Exit and the close box each cut the question
-// in flight short (before, a silent server held a Stop for 30 s and an unreachable one for ever).
+// in flight short at once.
 TEST_F(MainFormRunTest, StopExitAndCloseCutAHangingQuestionShort)
 {
     TUnansweredListener unanswered;
@@ -217,21 +223,21 @@ TEST_F(MainFormRunTest, StopExitAndCloseCutAHangingQuestionShort)
         Form = MakeForm(c.unreachable ? unanswered.Port() : Server->Port());
         LoadFile("alpha bravo\n");
         Form->show();
-        QTimer::singleShot(300, Form.get(), [&] {
-            if (how == "stop")
-                Click("CancelBtn");
-            else if (how == "exit")
-                Click("AbortBtn");
-            else
-                Form->close();
-        });
+        Click("SearchBtn");
+        QTest::qWait(300);
         QElapsedTimer took;
         took.start();
-        Click("SearchBtn");
-        EXPECT_LT(took.elapsed(), 2000) << c.what;
+        if (how == "stop")
+            Click("CancelBtn");
+        else if (how == "exit")
+            Click("AbortBtn");
+        else
+            Form->close();
+        WaitIdle();
+        EXPECT_LT(took.elapsed(), 200) << c.what;
         EXPECT_TRUE(Registered().isEmpty()) << c.what;
         EXPECT_TRUE(Available().isEmpty()) << c.what;
-        EXPECT_FALSE(IsCached("alpha")) << c.what << ": the name asked is filed nowhere";
+        EXPECT_FALSE(Cached("alpha")) << c.what << ": the name asked is filed nowhere";
         EXPECT_FALSE(Form->Animating()) << c.what;
         EXPECT_EQ(Text("StatusBar1"), "Total registered 0") << c.what;
         QTest::qWait(20);
@@ -240,15 +246,17 @@ TEST_F(MainFormRunTest, StopExitAndCloseCutAHangingQuestionShort)
     }
 }
 
-TEST_F(MainFormRunTest, ExitDuringARunStopsAfterTheCurrentQuery)
+TEST_F(MainFormRunTest, ExitDuringARunStopsTheQuestionInFlight)
 {
-    Serve({TWhoisTestServer::Answer(FreeComAnswer())});
+    Serve({TWhoisTestServer::Chunked({"", FreeComAnswer()}, 300)});
     LoadFile("alpha\nbravo\ncharlie\n");
     Form->show();
-    QTimer::singleShot(0, Form.get(), [&] { Click("AbortBtn"); });
     Click("SearchBtn");
+    QTest::qWait(100);
+    Click("AbortBtn");
+    WaitIdle();
     EXPECT_EQ(Server->Connections(), 1);
-    EXPECT_TRUE(Available().isEmpty()) << "the name queried when the stop came is filed nowhere";
+    EXPECT_TRUE(Available().isEmpty()) << "the name asked when the stop came is filed nowhere";
     QTest::qWait(20);
     EXPECT_FALSE(Form->isVisible());
 }
@@ -256,7 +264,7 @@ TEST_F(MainFormRunTest, ExitDuringARunStopsAfterTheCurrentQuery)
 TEST_F(MainFormRunTest, AScanFileThatCannotBeReadLeavesTheWindowIdle)
 {
     Answers.push_back({true, Folder.filePath("missing.txt")});
-    Click("CheckitBtn");
+    Run("CheckitBtn");
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_EQ(Shown[1].Kind, TModalKind::Error);
     EXPECT_TRUE(Shown[1].Text.contains("missing.txt")) << Shown[1].Text.toStdString();
@@ -266,7 +274,7 @@ TEST_F(MainFormRunTest, AScanFileThatCannotBeReadLeavesTheWindowIdle)
     LoadFile("alpha\n");
     QFile::remove(Folder.filePath("words.txt"));
     Shown.clear();
-    Click("SearchBtn");
+    Run("SearchBtn");
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0].Kind, TModalKind::Error);
     EXPECT_TRUE(Shown[0].Text.contains("words.txt"));
@@ -274,15 +282,16 @@ TEST_F(MainFormRunTest, AScanFileThatCannotBeReadLeavesTheWindowIdle)
     EXPECT_TRUE(Find<QWidget>("CheckitBtn")->isEnabled());
 
     LoadFile("alpha\n");
-    Click("SearchBtn");
-    EXPECT_EQ(Available(), QStringList{"alpha"}) << "the next run works";
+    Run("SearchBtn");
+    EXPECT_EQ(Available(), QStringList{"alpha.com"}) << "the next run works";
 }
 
 TEST_F(MainFormRunTest, ClipboardTextBecomesTheScanFile)
 {
     QApplication::clipboard()->setText("one two\nthree");
-    Click("ClipBtn");
-    EXPECT_EQ(ReadText("scanfile.txt"), "one two\r\nthree\r\n");
+    Run("ClipBtn");
+    EXPECT_EQ(ReadText(DataFile("scanfile.txt")), "one two\r\nthree\r\n") << "in the data folder";
+    EXPECT_FALSE(QFile::exists("scanfile.txt")) << "never in the current folder";
     EXPECT_EQ(Text("FileLab"), "Clipboard  - LOADED OK");
     EXPECT_EQ(Text("StatusBar2"), "2 lines..");
 
@@ -293,7 +302,7 @@ TEST_F(MainFormRunTest, ClipboardTextBecomesTheScanFile)
     EXPECT_EQ(Text("FileLab"), "Clipboard  - LOADED OK");
 
     Form.reset();
-    EXPECT_FALSE(QFile::exists("scanfile.txt")) << "deleted at exit";
+    EXPECT_FALSE(QFile::exists(DataFile("scanfile.txt"))) << "deleted at exit";
 }
 
 TEST_F(MainFormRunTest, SavingWritesTheAvailableNamesWithCrLf)
@@ -304,7 +313,7 @@ TEST_F(MainFormRunTest, SavingWritesTheAvailableNamesWithCrLf)
 
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
     LoadFile("alpha bravo charlie\n");
-    Click("SearchBtn");
+    Run("SearchBtn");
     const QString results = Folder.filePath("results.txt");
     WriteText(results, "old contents that are longer\r\n");
     Answers.push_back({true, results});
@@ -312,7 +321,8 @@ TEST_F(MainFormRunTest, SavingWritesTheAvailableNamesWithCrLf)
     EXPECT_EQ(Shown.back().Kind, TModalKind::SaveFile);
     EXPECT_EQ(Shown.back().Caption, "Save your search results");
     EXPECT_EQ(Shown.back().DefaultSuffix, "txt");
-    EXPECT_EQ(ReadText(results), "alpha\r\nbravo\r\ncharlie\r\n");
+    EXPECT_EQ(ReadText(results), "alpha\r\nbravo\r\ncharlie\r\n") << "one suffix: bare names, as ever";
+    EXPECT_EQ(Text("StatusBar1"), "Saved 3 names to " + results);
 
     Answers.push_back({true, Folder.filePath("no-such-folder/results.txt")});
     Click("GetNewFavPosts");
@@ -320,21 +330,19 @@ TEST_F(MainFormRunTest, SavingWritesTheAvailableNamesWithCrLf)
     EXPECT_TRUE(Shown.back().Text.contains("no-such-folder/results.txt"));
 }
 
-TEST_F(MainFormRunTest, OnlyTheQuickSearchSuffixDecidesOnMoreInfo)
+TEST_F(MainFormRunTest, MoreInfoIsOfferedWhereTheRegistryNamesARegistrar)
 {
     auto* quick = Find<QComboBox>("CB2");
     quick->setCurrentIndex(5);
     emit quick->activated(5);
-    EXPECT_EQ(Form->Checker().CurrentSuffix, ".biz");
-    EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isHidden());
+    EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isHidden()) << ".biz";
 
     auto* scan = Find<QComboBox>("CB1");
     scan->setCurrentIndex(1);
     emit scan->activated(1);
-    EXPECT_EQ(Form->Checker().CurrentSuffix, ".net");
-    EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isHidden());
+    EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isHidden()) << "the scan's suffix does not decide";
 
     quick->setCurrentIndex(2);
     emit quick->activated(2);
-    EXPECT_FALSE(Find<QWidget>("WhoIsBtn")->isHidden());
+    EXPECT_FALSE(Find<QWidget>("WhoIsBtn")->isHidden()) << ".org";
 }

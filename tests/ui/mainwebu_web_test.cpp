@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,15 +28,8 @@ class MainFormWebTest : public TMainFormTest
             return TModalAnswer{dialog.result() == QDialog::Accepted, {}};
         };
     }
-    // Lets the event loop run until no web load is going.
-    void WaitForLoad()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (Form->Activity() == TActivity::WebLoad && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(Form->Activity(), TActivity::Idle);
-    }
+    // Lets the event loop run until the page has loaded, or failed to.
+    void WaitForLoad() { WaitIdle(); }
     void WaitForUpdateCheck()
     {
         auto* grabber = Form->findChild<THttpGrabber*>("HGetUpd");
@@ -54,30 +48,44 @@ TEST_F(MainFormWebTest, APageLoadsAsTheScanFileAndAScanRunsOverIt)
         200, "Intro\r\n<html><head><script>\r\nvar hidden;\r\n</script></head>\r\n<body>alpha &amp; "
              "bravo<br>charlie</body>")});
     AnswerDialog(Page("index.htm"));
-    bool busy = false;
-    QTimer::singleShot(0, Form.get(), [&] { busy = Text("StatusBar3") == "Busy..."; });
     Click("SpeedButton2");
+    EXPECT_EQ(Text("StatusBar3"), "Busy...");
     WaitForLoad();
-    EXPECT_TRUE(busy);
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
     EXPECT_EQ(Text("FileLab"), "Web page : " + Page("index.htm") + " - LOADED OK");
-    EXPECT_EQ(ReadText("scanfile.txt"), "Intro \r\nalpha & bravo\r\ncharlie\r\n");
+    EXPECT_EQ(ReadText(DataFile("scanfile.txt")), "Intro \r\nalpha & bravo\r\ncharlie\r\n");
     EXPECT_EQ(Text("StatusBar2"), "3 lines..");
     EXPECT_EQ(Form->WebList().Items(), QStringList{Page("index.htm")});
     EXPECT_EQ(Web.Requests().at(0).substr(0, 20), "GET /index.htm HTTP/");
 
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
-    Click("SearchBtn");
+    Run("SearchBtn");
     EXPECT_EQ(Server->Received(),
               (std::vector<std::string>{"Intro.com\n", "alpha.com\n", "bravo.com\n", "charlie.com\n"}));
-    EXPECT_EQ(Available(), (QStringList{"Intro", "alpha", "bravo", "charlie"}));
+    EXPECT_EQ(Available(), (QStringList{"Intro.com", "alpha.com", "bravo.com", "charlie.com"}));
+}
+
+// Words after a closing inline tag or an &nbsp; were never asked; a style sheet's were.
+TEST_F(MainFormWebTest, EveryWordOfThePageTextIsAskedAndNothingOfItsStyleOrComments)
+{
+    Web.SetResponses({THttpTestServer::Reply(
+        200, "<html><head><style>\r\nbody { font-family: sans-serif }\r\n</style></head><body>\r\n"
+             "<p>We grow <b>plants</b> rosemary&nbsp;thyme and <i>wisteria</i> here</p>\r\n"
+             "<!-- hidden <b>notes</b> -->\r\n<script>var secret = 1;</script></body></html>")});
+    AnswerDialog(Page("garden.htm"));
+    Click("SpeedButton2");
+    WaitForLoad();
+    Serve({TWhoisTestServer::Answer(FreeComAnswer())});
+    Run("SearchBtn");
+    EXPECT_EQ(Available(), (QStringList{"grow.com", "plants.com", "rosemary.com", "thyme.com", "wisteria.com",
+                                        "here.com"}));
 }
 
 TEST_F(MainFormWebTest, AFailedLoadSaysWhyAndKeepsTheSourceAndTheLists)
 {
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
     LoadFile("kept\n");
-    Click("SearchBtn");
+    Run("SearchBtn");
     const QString loaded = Text("FileLab");
     std::string gone;
     {
@@ -88,10 +96,16 @@ TEST_F(MainFormWebTest, AFailedLoadSaysWhyAndKeepsTheSourceAndTheLists)
     {
         QString address;
         const char* reason;
-    } cases[] = {{QString::fromStdString(gone), "Unable to connect"},
-                 {Page("empty.htm"), "The page is empty"}};
-    Web.SetResponses({THttpTestServer::Reply(200)});
+        THttpTestServer::TResponse response;
+    } cases[] = {{QString::fromStdString(gone), "Unable to connect", THttpTestServer::Reply(200)},
+                 {Page("empty.htm"), "The page is empty", THttpTestServer::Reply(200)},
+                 // An error page used to be "LOADED OK" and its text scanned.
+                 {Page("gone.htm"), "The server answered 404 Not Found",
+                  THttpTestServer::Reply(404, "<h1>Error</h1> response code")},
+                 {Page("broken.htm"), "The server answered 500 Internal Server Error",
+                  THttpTestServer::Reply(500, "<h1>Error</h1>")}};
     for (const auto& c : cases) {
+        Web.SetResponses({c.response});
         Shown.clear();
         AnswerDialog(c.address);
         Click("SpeedButton2");
@@ -101,10 +115,10 @@ TEST_F(MainFormWebTest, AFailedLoadSaysWhyAndKeepsTheSourceAndTheLists)
         EXPECT_EQ(ShownTexts(TModalKind::Information)[0],
                   "The web page " + c.address + " could not be loaded: " + c.reason);
         EXPECT_EQ(Text("FileLab"), loaded);
-        EXPECT_EQ(Available(), QStringList{"kept"}) << "the lists stay until a page has loaded";
+        EXPECT_EQ(Available(), QStringList{"kept.com"}) << "the lists stay until a page has loaded";
     }
-    Click("SearchBtn");
-    EXPECT_EQ(Available(), QStringList{"kept"}) << "the file loaded before is still the source";
+    Run("SearchBtn");
+    EXPECT_EQ(Available(), QStringList{"kept.com"}) << "the file loaded before is still the source";
 }
 
 TEST_F(MainFormWebTest, StopGivesUpAPageThatDoesNotComeAndOtherCommandsWaitMeanwhile)
@@ -116,6 +130,7 @@ TEST_F(MainFormWebTest, StopGivesUpAPageThatDoesNotComeAndOtherCommandsWaitMeanw
     for (const char* name : {"SpeedButton2", "SpeedButton3", "SearchBtn", "QuickSearchBtn", "ClipBtn"})
         EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
     Click("CancelBtn");
+    WaitIdle();
     EXPECT_EQ(Form->Activity(), TActivity::Idle);
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
     EXPECT_TRUE(Find<QWidget>("SpeedButton2")->isEnabled());
@@ -214,5 +229,27 @@ TEST_F(MainFormWebTest, TheUpdateCheckAsksOncePerRunWhenTheVersionFileIsNewer)
     start(5, true, "2.16\n");
     WaitForUpdateCheck();
     EXPECT_TRUE(Web.Requests().empty()) << "run 6 does not check";
+}
+
+// An error page, or 30 MiB of anything, used to be read as the version file (and the whole of it
+// shown: 7.9 s frozen, 1.3 GB).
+TEST_F(MainFormWebTest, TheUpdateCheckIgnoresAnErrorPageAndAnythingTooLongForAVersionFile)
+{
+    TIniCtrl store;
+    for (const THttpTestServer::TResponse& response :
+         {THttpTestServer::Reply(404, "2.16\r\nNot Found"),
+          THttpTestServer::Reply(200, "2.16\r\n" + std::string(65 * 1024, 'x'))}) {
+        Form.reset();
+        store.WriteInteger("RC", "SearchIndex", 4);
+        store.WriteBool("Check For Upd", "Active", true);
+        Web.SetResponses({response});
+        Shown.clear();
+        Form = MakeForm();
+        Form->show();
+        WaitForUpdateCheck();
+        EXPECT_EQ(Web.Requests().size(), 1u);
+        EXPECT_TRUE(ShownTexts(TModalKind::Question).isEmpty()) << response.Status;
+        EXPECT_TRUE(Find<QPlainTextEdit>("Memo1")->toPlainText().isEmpty()) << response.Status;
+    }
 }
 } // namespace

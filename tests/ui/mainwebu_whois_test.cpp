@@ -1,20 +1,20 @@
 // The "Who Is?" panel in the window: the notice for a picked name, More Info, the "WhoIS" command
 // and Ping (through a stand-in for the ICMP socket that answers every request).
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
 #include "MainFormFixture.h"
-#include "lookupw.h"
 
 namespace {
 // Answers every echo request from 10.1.2.3 with TTL 52.
 class TEchoTransport : public TIcmpTransport
 {
   public:
-    uint32_t Resolve(const std::string& host, const std::function<void()>&) override
+    uint32_t Resolve(const std::string& host, const TStopSignal*) override
     {
         Resolved.push_back(host);
         return 0x0100007f;
@@ -22,7 +22,7 @@ class TEchoTransport : public TIcmpTransport
     void Open(int) override {}
     uint16_t Identifier(uint16_t process) const override { return process; }
     void Send(const TEchoRequest& request, uint32_t, int) override { FLast = request; }
-    std::optional<std::vector<uint8_t>> Receive(int) override
+    std::optional<std::vector<uint8_t>> Receive(TDeadline, const TStopSignal*) override
     {
         std::vector<uint8_t> datagram{0x45, 0, 0, 0, 0, 0, 0, 0, 52, 1, 0, 0, 10, 1, 2, 3, 127, 0, 0, 1};
         datagram.insert(datagram.end(), FLast.begin(), FLast.end());
@@ -44,7 +44,7 @@ class MainFormWhoisTest : public TMainFormTest
     {
         for (const char* name : names) {
             Find<QLineEdit>("QuickDom")->setText(QLatin1String(name));
-            Click("QuickSearchBtn");
+            Run("QuickSearchBtn");
         }
     }
     void Pick(int row) { emit Find<QListView>("LB1")->clicked(Select("LB1", row)); }
@@ -60,25 +60,21 @@ TEST_F(MainFormWhoisTest, PickingARegisteredNameShowsTheNotice)
     EXPECT_EQ(Server->Connections(), 1) << "no question for a pick";
 }
 
-TEST_F(MainFormWhoisTest, MoreInfoAsksTheRegistrarAndThenTheSuffixsServerAgain)
+TEST_F(MainFormWhoisTest, MoreInfoAsksTheRegistrarTheRegistryNames)
 {
     TWhoisTestServer registrar({TWhoisTestServer::Answer("Terms of use\nRegistrant Name: Jo Bloggs\n")});
     Serve({TWhoisTestServer::Answer(TakenComAnswer()),
            TWhoisTestServer::Answer("   Domain Name: ALPHA.COM\r\n   Registrar WHOIS Server: 127.0.0.1:" +
-                                    std::to_string(registrar.Port()) + "\r\n"),
-           TWhoisTestServer::Answer(FreeComAnswer())});
+                                    std::to_string(registrar.Port()) + "\r\n")});
     Register({"alpha"});
     Pick(0);
-    Click("WhoIsBtn");
+    Run("WhoIsBtn");
     EXPECT_EQ(Text("Label3"), "Registrant Name: Jo Bloggs\n");
     EXPECT_EQ(registrar.Received(), std::vector<std::string>{"alpha.com\n"});
     EXPECT_EQ(Server->Received().at(1), "alpha.com\n");
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
     EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isEnabled());
     EXPECT_TRUE(Shown.empty());
-
-    Register({"bravo"});
-    EXPECT_EQ(Server->Received().at(2), "bravo.com\n") << "the suffix's own server once more";
 }
 
 TEST_F(MainFormWhoisTest, MoreInfoWithoutDetailsSaysSoAndShowsTheShortAnswer)
@@ -86,7 +82,7 @@ TEST_F(MainFormWhoisTest, MoreInfoWithoutDetailsSaysSoAndShowsTheShortAnswer)
     Serve({TWhoisTestServer::Answer(TakenComAnswer()), TWhoisTestServer::Answer("tiny")});
     Register({"alpha"});
     Pick(0);
-    Click("WhoIsBtn");
+    Run("WhoIsBtn");
     ASSERT_EQ(ShownTexts(TModalKind::Information).size(), 1);
     EXPECT_EQ(ShownTexts(TModalKind::Information)[0],
               "Unable to retreive more info from WHOIS Server, for domain alpha.com");
@@ -111,11 +107,12 @@ TEST_F(MainFormWhoisTest, TheWhoIsCommandListsANameThatBecameFree)
     Register({"Alpha"});
     Select("LB1", 0);
     Form->findChild<QAction*>("MenuItem3")->trigger();
+    WaitIdle();
     EXPECT_EQ(Server->Received().back(), "Alpha.com\n");
-    EXPECT_EQ(Available(), QStringList{"Alpha"});
-    EXPECT_EQ(Registered(), QStringList{"Alpha"}) << "and stays registered";
+    EXPECT_EQ(Available(), QStringList{"Alpha.com"});
+    EXPECT_EQ(Registered(), QStringList{"Alpha.com"}) << "and stays registered";
     EXPECT_EQ(Find<QLineEdit>("QuickDom")->text(), "Alpha");
-    EXPECT_EQ(Text("Label3"), "  No match.\n");
+    EXPECT_EQ(Text("Label3").toStdString(), ShownFree("Alpha.com"));
 }
 
 TEST_F(MainFormWhoisTest, PingWritesFourReplyLinesForThePickedName)
@@ -125,7 +122,7 @@ TEST_F(MainFormWhoisTest, PingWritesFourReplyLinesForThePickedName)
     Form = MakeForm(0, std::move(transport));
     Register({"alpha"});
     Pick(0);
-    Click("PingBtn");
+    Run("PingBtn");
     const QStringList lines = Text("Label3").split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 8) << Text("Label3").toStdString()
                                << ShownTexts(TModalKind::Error).join(";").toStdString();
@@ -138,6 +135,51 @@ TEST_F(MainFormWhoisTest, PingWritesFourReplyLinesForThePickedName)
     EXPECT_TRUE(Find<QWidget>("PingBtn")->isEnabled());
 
     Form->findChild<QAction*>("MenuItem6")->trigger();
+    WaitIdle();
     EXPECT_TRUE(Text("Label3").contains("ICMP_SEQ=7")) << "the sequence runs on across runs";
+}
+// After a .com scan and a switch of the selectors to .net, a pick used to show
+// "WWW.ERROR.NET IS REGISTERED" without anyone being asked.
+TEST_F(MainFormWhoisTest, ThePanelShowsTheNameUnderTheSuffixItWasCheckedUnder)
+{
+    Register({"error"});
+    for (const char* selector : {"CB1", "CB2"}) {
+        auto* list = Find<QComboBox>(selector);
+        list->setCurrentIndex(1);
+        emit list->activated(1);
+    }
+    Pick(0);
+    EXPECT_EQ(Caption(), "WhoIs - www.error.com");
+    EXPECT_TRUE(Text("Label3").contains("WWW.ERROR.COM IS REGISTERED"));
+    EXPECT_EQ(Form->PanelEntry()->Suffix, ".com");
+}
+
+// Clicks and arrow keys in Available used to leave the panel on another name while "Register
+// Domain" acted on the Available selection.
+TEST_F(MainFormWhoisTest, SelectingInEitherListShowsThatNameAndEveryPanelButtonActsOnIt)
+{
+    Serve({TWhoisTestServer::Answer(TakenComAnswer()), TWhoisTestServer::Answer(FreeComAnswer())});
+    Find<QLineEdit>("QuickDom")->setText("ab*");
+    Run("QuickSearchBtn");
+    ASSERT_EQ(Registered(), QStringList{"ab.com"});
+    Pick(0);
+    auto* available = Find<QListView>("LB2");
+    available->setFocus();
+    available->setCurrentIndex(available->model()->index(0, 0));
+    QTest::keyClick(available, Qt::Key_Down);
+    EXPECT_EQ(Caption(), "WhoIs - www.abb.com") << "the arrow key moved the panel along";
+    EXPECT_EQ(Text("Label3"), "\n\nWWW.ABB.COM IS AVAILABLE...\n\n>>> Click on Register Domain to order it");
+    Click("RegDom");
+    EXPECT_EQ(Opened.value(0), "http://www.kavimor.example/order.asp?domain=abb&type=.com");
+    Click("PingBtn");
+    EXPECT_EQ(ShownTexts(TModalKind::Information).size(), 1) << "a free name is not pinged";
+
+    Pick(0);
+    EXPECT_EQ(Caption(), "WhoIs - www.ab.com");
+    Shown.clear();
+    Click("RegDom");
+    EXPECT_EQ(ShownTexts(TModalKind::Information),
+              QStringList{"You must select domain you wish to register from the list of available domains!"})
+        << "a registered name is not ordered";
 }
 } // namespace

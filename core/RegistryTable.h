@@ -1,0 +1,33 @@
+// The registry table: for every suffix the program knows, where its questions go and how its
+// answers are read. One row holds everything known about a suffix's registry, so adding a suffix
+// is adding a row. Registries move their servers, so rows are configuration, not protocol: the
+// "Servers" section of the settings lays a user's own over them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The pace for a WHOIS server the table does not list, such as a registrar's.
+inline constexpr int DefaultWhoisSpacingMs = 100;
+
+struct TWhoisServer
+{
+    std::string Host; // a host name or an address; empty where the registry has no WHOIS data
+    uint16_t Port = 43;
+    int SpacingMs = DefaultWhoisSpacingMs; // the least time between two questions to Host
+    std::string RdapBase;                  // with its path and trailing slash; empty for none
+    // The family of wordings its answers are read by; empty where none is known, so that the old
+    // markers read them.
+    std::string Wording;
+    // Whether the registry's record names a registrar whose own server holds the details.
+    bool MoreInfo = false;
+};
+using TWhoisServerTable = std::map<std::string, TWhoisServer, std::less<>>;
+using TRegistryTable = std::shared_ptr<const TWhoisServerTable>;
+
+// Who answers for a suffix: its WHOIS server ("host:port"), or its RDAP service where it has no
+// WHOIS. Suffixes with one registry share its pace, its limits and its worker.
+std::string RegistryOf(const TWhoisServer& server);

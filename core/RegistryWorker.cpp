@@ -1,0 +1,129 @@
+#include "RegistryWorker.h"
+
+#include <chrono>
+
+#include "lookupw.h"
+
+TRegistryWorker::TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink)
+    : FLookup(std::move(lookup)), FSink(sink), FThread(&TRegistryWorker::Run, this)
+{
+}
+
+TRegistryWorker::~TRegistryWorker()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FQuit = true;
+    }
+    FWork.notify_all();
+    FSpace.notify_all();
+    FThread.join();
+}
+
+bool TRegistryWorker::Push(TQuestion question)
+{
+    std::unique_lock lock(FLock);
+    const TStopSignal& stop = question.Run->Stop;
+    // A full queue is refilled once half of it is asked, not one question at a time: the two
+    // threads would wake each other for every name.
+    if (FQueue.size() >= MaxQueued)
+        FSpace.wait(lock, [&] { return FQueue.size() < MaxQueued / 2 || stop.Raised() || FQuit; });
+    if (stop.Raised() || FQuit)
+        return false;
+    FQueue.push_back(std::move(question));
+    lock.unlock();
+    FWork.notify_one();
+    return true;
+}
+
+void TRegistryWorker::WakeWaiting()
+{
+    // Taken and let go, so that a Push between its test and its wait cannot miss the wake.
+    {
+        const std::lock_guard lock(FLock);
+    }
+    FSpace.notify_all();
+}
+
+std::optional<std::size_t> TRegistryWorker::FrontLine() const
+{
+    const std::lock_guard lock(FLock);
+    if (FInFlightLine)
+        return FInFlightLine;
+    if (!FQueue.empty())
+        return FQueue.front().Line;
+    return std::nullopt;
+}
+
+void TRegistryWorker::Run()
+{
+    for (;;) {
+        TQuestion question;
+        bool room = false;
+        {
+            std::unique_lock lock(FLock);
+            FWork.wait(lock, [this] { return !FQueue.empty() || FQuit; });
+            if (FQueue.empty())
+                return;
+            question = std::move(FQueue.front());
+            FQueue.pop_front();
+            FInFlightLine = question.Line;
+            room = FQueue.size() + 1 == MaxQueued / 2;
+        }
+        if (room)
+            FSpace.notify_one();
+        Handle(question);
+        {
+            const std::lock_guard lock(FLock);
+            FInFlightLine.reset();
+        }
+        FSink.Done(question);
+    }
+}
+
+void TRegistryWorker::Handle(const TQuestion& question)
+{
+    const TCommandRun& run = *question.Run;
+    // The rest of a stopped command's questions are dropped unasked.
+    if (run.Stop.Raised())
+        return;
+    if (run.Id != FLastRun) {
+        FLastRun = run.Id;
+        FLookup->BeginRun(run.Options);
+        // Called only inside this command's questions, while its run lives.
+        FLookup->OnStatus = [this, current = question.Run.get()](const std::string& text) {
+            FSink.Status(*current, text);
+        };
+    }
+    const auto row = run.Registries->find(question.Suffix);
+    const TWhoisServer registry = row == run.Registries->end() ? TWhoisServer{} : row->second;
+    switch (question.Kind) {
+    case TQuestionKind::Cached: {
+        TCheckResult result;
+        result.Verdict.Kind = TVerdictKind::Taken;
+        result.Verdict.Recognised = true;
+        result.Source = "cache";
+        FSink.Answered(question, std::move(result));
+        return;
+    }
+    case TQuestionKind::Details: {
+        TDetails details = FLookup->MoreInfo(question.Name + question.Suffix, registry, run.Stop);
+        if (!details.Stopped)
+            FSink.DetailsFound(question, std::move(details));
+        return;
+    }
+    case TQuestionKind::Ask:
+        break;
+    }
+    if (!question.Text.empty())
+        FSink.Checking(question);
+    TCheckResult result = FLookup->Check(question.Name, question.Suffix, registry, run.Stop);
+    // Its answer was cut short: filed nowhere.
+    if (run.Stop.Raised() || result.Verdict.Reason == TNoAnswer::Stopped)
+        return;
+    if (result.Verdict.Kind == TVerdictKind::Taken && result.Verdict.Recognised && question.Cache) {
+        question.Cache->Add(question.Name);
+        question.Cache->FlushIfDue(std::chrono::steady_clock::now());
+    }
+    FSink.Answered(question, std::move(result));
+}

@@ -1,0 +1,101 @@
+// One registry's worker: a thread of its own with its own lookup (its WHOIS client, RDAP handle and
+// pace), asking the questions for that registry strictly one after another, in the order the
+// command put them, while the workers of other registries ask theirs at the same time. Its queue is
+// bounded: a command that feeds faster than the registry answers waits for room.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ScanRequest.h"
+#include "Verdict.h"
+#include "Wait.h"
+
+class TWhoisCache;
+
+// One command as every thread that works for it sees it.
+struct TCommandRun
+{
+    TScanCommand Command = TScanCommand::Run;
+    std::uint64_t Id = 0;
+    TStopSignal Stop;
+    TRegistryTable Registries;
+    TScanOptions Options;
+    std::atomic<std::size_t> Outstanding{0}; // questions handed to workers and not yet done
+    std::atomic<std::size_t> LinesFed{0};    // lines whose every question was handed on
+    std::atomic<bool> Fed{false};            // the feeder is done
+    std::atomic<bool> FinishPosted{false};
+    std::string Error; // why the feeder could not go on; written before Fed
+};
+
+enum class TQuestionKind
+{
+    Ask,     // put the question to the registry
+    Cached,  // the cache holds the name: taken without a question
+    Details, // More Info
+};
+
+struct TQuestion
+{
+    std::shared_ptr<TCommandRun> Run;
+    TQuestionKind Kind = TQuestionKind::Ask;
+    std::string Name;
+    std::string Suffix;
+    std::string Text;             // the quick search's text, shown while it is checked
+    std::size_t Line = 0;         // of the sources, from 1; 0 for a question of no line
+    TWhoisCache* Cache = nullptr; // the suffix's, which a taken name joins
+};
+
+// Where a worker's results go; called on the worker's thread.
+class TWorkerSink
+{
+  public:
+    virtual ~TWorkerSink() = default;
+    virtual void Checking(const TQuestion& question) = 0;
+    virtual void Answered(const TQuestion& question, TCheckResult result) = 0;
+    virtual void DetailsFound(const TQuestion& question, TDetails details) = 0;
+    virtual void Status(const TCommandRun& run, const std::string& text) = 0;
+    // The question is done with, answered or not.
+    virtual void Done(const TQuestion& question) = 0;
+};
+
+class TRegistryWorker
+{
+  public:
+    static constexpr std::size_t MaxQueued = 4096;
+
+    TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink);
+    // Ends the question in flight only once its own stop is raised: raise it first.
+    ~TRegistryWorker();
+    TRegistryWorker(const TRegistryWorker&) = delete;
+    TRegistryWorker& operator=(const TRegistryWorker&) = delete;
+
+    // Queues question, waiting while the queue is full; false when its command was stopped first.
+    bool Push(TQuestion question);
+    // Wakes a Push waiting for room, to see its command's stop.
+    void WakeWaiting();
+    // The line of the first question not yet done (in flight or queued); none when there is none.
+    std::optional<std::size_t> FrontLine() const;
+
+  private:
+    void Run();
+    void Handle(const TQuestion& question);
+
+    std::unique_ptr<TNameLookup> FLookup;
+    TWorkerSink& FSink;
+    mutable std::mutex FLock;
+    std::condition_variable FWork;  // a question came, or the worker is to quit
+    std::condition_variable FSpace; // room came in the queue, or a stop
+    std::deque<TQuestion> FQueue;
+    std::optional<std::size_t> FInFlightLine;
+    bool FQuit = false;
+    std::uint64_t FLastRun = 0;
+    std::thread FThread;
+};

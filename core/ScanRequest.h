@@ -1,0 +1,49 @@
+// What a command of the scan session is asked to do, as one value: the window (or the command line)
+// reads its controls once into a TScanRequest and makes one call. Nothing asks it for an option
+// while the command runs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Candidates.h"
+
+// The options in force for one command, as they stood when it started.
+struct TScanOptions
+{
+    int MaxChars = 10;
+    int MinChars = 4;
+    bool StripNumbers = true;
+    bool StripHashes = true;
+    bool IgnoreWords = false; // "Ignore words list active"
+    std::vector<std::string> IgnorePhrases;
+    TIgnoreWay IgnoreWay = TIgnoreWay::Ending;
+    bool NeverTwice = true; // a cached name is taken without asking
+    bool Sort = false;      // "Sort names alphabetically": once on, the lists stay sorted
+    bool TimeOut = true;    // "Time out if server is unavailable": off, a connect waits long
+};
+
+enum class TScanCommand
+{
+    Run,         // every word of the scan files under every suffix
+    QuickSearch, // the typed text, its stars and, on request, the suggested names
+    Recheck,     // the "WhoIS" command: one listed name asked again
+    CheckAgain,  // the names a run did not settle, asked again
+    MoreInfo,    // the detailed record of one registered domain
+};
+
+struct TScanRequest
+{
+    TScanCommand Command = TScanCommand::Run;
+    // Run: the files whose lines are read, in order ("/dev/stdin" reads standard input).
+    std::vector<std::string> ScanFiles;
+    // QuickSearch: the typed text; Recheck: the name; MoreInfo: the name of the domain.
+    std::string Typed;
+    bool Suggest = false; // QuickSearch: "Suggest cool domain name"
+    // Run: every suffix each name is checked under; the other commands: the one suffix.
+    std::vector<std::string> Suffixes;
+    // CheckAgain: the names with their suffixes.
+    std::vector<std::pair<std::string, std::string>> Domains;
+    TScanOptions Options;
+};

@@ -1,0 +1,461 @@
+#include "ScanSession.h"
+
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "Candidates.h"
+#include "QuickSearch.h"
+#include "ScanFileReader.h"
+#include "SeenNames.h"
+#include "lookupw.h"
+#include "myutils.h"
+
+namespace {
+constexpr char Star = '*';
+
+TListKind ListOf(const TVerdict& verdict)
+{
+    switch (verdict.Kind) {
+    case TVerdictKind::Free:
+        return TListKind::Available;
+    case TVerdictKind::Taken:
+        return TListKind::Registered;
+    case TVerdictKind::Limited:
+    case TVerdictKind::NotAnswered:
+        break;
+    }
+    return TListKind::NotAnswered;
+}
+
+// Whether typed leaves something to ask. A star stands for a letter, so "*" alone is something;
+// "!!!" is not.
+bool SomethingToAsk(std::string typed, const TCharSet& allowed)
+{
+    std::replace(typed.begin(), typed.end(), Star, 'a');
+    return !CleanCandidate(typed, allowed).empty();
+}
+} // namespace
+
+TScanSession::TScanSession(TSessionSetup setup) : FSetup(std::move(setup)), FRegistries(FSetup.Registries)
+{
+    if (!FRegistries)
+        FRegistries = std::make_shared<const TWhoisServerTable>();
+}
+
+TScanSession::~TScanSession()
+{
+    if (FCurrent) {
+        FCurrent->Run->Stop.Raise();
+        {
+            const std::lock_guard lock(FWorkersLock);
+            for (const auto& [key, worker] : FWorkers)
+                worker->WakeWaiting();
+        }
+        if (FCurrent->Feeder.joinable())
+            FCurrent->Feeder.join();
+    }
+    // The workers end their questions in flight at the stop and quit.
+    FWorkers.clear();
+    try {
+        SaveCaches();
+    } catch (const std::runtime_error&) {
+        // Nobody is left to tell; every cache that could be written was.
+    }
+}
+
+void TScanSession::SetRegistries(TRegistryTable registries)
+{
+    FRegistries = std::move(registries);
+}
+
+std::string TScanSession::Start(TScanRequest request)
+{
+    if (FCurrent)
+        return "A check is in progress.";
+    const TScanOptions& options = request.Options;
+    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
+    switch (request.Command) {
+    case TScanCommand::Run:
+        if (request.ScanFiles.empty() || request.ScanFiles.front().empty())
+            return "You must load text file or web page first.";
+        break;
+    case TScanCommand::QuickSearch:
+        if (!SomethingToAsk(request.Typed, allowed))
+            return "Domain name cannot be blank.";
+        break;
+    case TScanCommand::Recheck:
+        if (CleanCandidate(request.Typed, allowed).empty())
+            return "Domain name cannot be blank.";
+        break;
+    case TScanCommand::MoreInfo:
+        if (request.Typed.empty())
+            return "Domain name cannot be blank.";
+        break;
+    case TScanCommand::CheckAgain:
+        if (request.Domains.empty())
+            return "There are no names to check again.";
+        break;
+    }
+    if (request.Suffixes.empty() && request.Command != TScanCommand::CheckAgain)
+        return "Choose a suffix to check the names under.";
+
+    if (options.Sort) {
+        Registered.SetSorted();
+        Available.SetSorted();
+        NotAnswered.SetSorted();
+    }
+    if (request.Command == TScanCommand::Run || request.Command == TScanCommand::QuickSearch) {
+        Registered.Clear();
+        Available.Clear();
+        NotAnswered.Clear();
+    }
+    // The names asked again leave "Not answered"; those that go unanswered again come back to it.
+    if (request.Command == TScanCommand::CheckAgain) {
+        std::unordered_set<std::string> again;
+        for (const auto& [name, suffix] : request.Domains)
+            again.insert(LowerCase(name + suffix));
+        for (std::size_t i = NotAnswered.Count(); i-- > 0;)
+            if (again.count(LowerCase(NotAnswered.Domain(i))))
+                NotAnswered.Remove(i);
+    }
+
+    auto run = std::make_shared<TCommandRun>();
+    run->Command = request.Command;
+    run->Id = ++FLastId;
+    run->Registries = FRegistries;
+    run->Options = options;
+    FCurrent = std::make_unique<TCurrent>();
+    FCurrent->Run = run;
+    FCurrent->Feeder = std::thread([this, run, request = std::move(request)] { Feed(run, request); });
+    return {};
+}
+
+void TScanSession::Stop()
+{
+    if (!FCurrent)
+        return;
+    FCurrent->Run->Stop.Raise();
+    const std::lock_guard lock(FWorkersLock);
+    for (const auto& [key, worker] : FWorkers)
+        worker->WakeWaiting();
+}
+
+void TScanSession::SaveCaches()
+{
+    std::string failure;
+    const std::lock_guard lock(FCachesLock);
+    for (const auto& [suffix, cache] : FCaches) {
+        try {
+            cache->Save();
+        } catch (const std::runtime_error& error) {
+            if (failure.empty())
+                failure = error.what();
+        }
+    }
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+}
+
+bool TScanSession::IsCached(std::string_view name, std::string_view suffix)
+{
+    const std::lock_guard lock(FCachesLock);
+    const auto cache = FCaches.find(suffix);
+    return cache != FCaches.end() && cache->second->Contains(name);
+}
+
+// --- The feeder ------------------------------------------------------------------------------
+
+void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
+{
+    try {
+        const TCharSet allowed = AllowedChars(run->Options.StripNumbers, run->Options.StripHashes);
+        const auto ask = [&](TQuestionKind kind, std::string name, const std::string& suffix,
+                             std::string text, std::size_t line, bool cached) {
+            TQuestion question{run, kind, std::move(name), suffix, std::move(text), line, nullptr};
+            if (cached)
+                question.Cache = &CacheFor(suffix);
+            return Dispatch(std::move(question));
+        };
+        switch (request.Command) {
+        case TScanCommand::Run:
+            FeedRun(run, request);
+            break;
+        case TScanCommand::QuickSearch: {
+            TSeenNames seen;
+            const std::vector<std::string> texts = QuickSearchTexts(request.Typed, request.Suggest);
+            const std::string& suffix = request.Suffixes.front();
+            CacheFor(suffix);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                // A text whose cleaning leaves nothing is not asked: it would ask about the bare suffix.
+                std::string name = CleanCandidate(texts[i], allowed);
+                if (name.empty() || !seen.Insert(name, suffix))
+                    continue;
+                if (!ask(TQuestionKind::Ask, std::move(name), suffix, texts[i], i + 1, true))
+                    break;
+            }
+            break;
+        }
+        case TScanCommand::Recheck:
+            ask(TQuestionKind::Ask, CleanCandidate(request.Typed, allowed), request.Suffixes.front(), {}, 0,
+                true);
+            break;
+        case TScanCommand::CheckAgain:
+            for (const auto& [name, suffix] : request.Domains)
+                if (!ask(TQuestionKind::Ask, name, suffix, {}, 0, true))
+                    break;
+            break;
+        case TScanCommand::MoreInfo:
+            ask(TQuestionKind::Details, request.Typed, request.Suffixes.front(), {}, 0, false);
+            break;
+        }
+    } catch (const std::exception& failure) {
+        run->Error = failure.what();
+    }
+    run->Fed.store(true, std::memory_order_release);
+    FinishIfDone(*run);
+}
+
+void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
+{
+    const TScanOptions& options = run->Options;
+    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
+    const std::vector<std::string> noPhrases;
+    const std::vector<std::string>& phrases = options.IgnoreWords ? options.IgnorePhrases : noPhrases;
+    std::vector<TWhoisCache*> caches;
+    for (const std::string& suffix : request.Suffixes)
+        caches.push_back(&CacheFor(suffix));
+
+    TSeenNames seen;
+    std::size_t lines = 0;
+    std::string line;
+    std::string word;
+    for (const std::string& fileName : request.ScanFiles) {
+        TScanFileReader reader(fileName);
+        while (reader.ReadLine(line)) {
+            if (run->Stop.Raised())
+                return;
+            ++lines;
+            TFieldWalker words(line, ' ');
+            while (words.Next(word)) {
+                std::string name = CleanCandidate(word, allowed);
+                if (options.IgnoreWords)
+                    ApplyIgnoreList(name, phrases, options.IgnoreWay);
+                if (!PassesLengthLimits(name, options.MaxChars, options.MinChars))
+                    continue;
+                for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
+                    const std::string& suffix = request.Suffixes[i];
+                    // One question per domain per run: a repeat would spend a registry's ration.
+                    if (!seen.Insert(name, suffix))
+                        continue;
+                    const bool cached = options.NeverTwice && caches[i]->Contains(name);
+                    if (!Dispatch({run,
+                                   cached ? TQuestionKind::Cached : TQuestionKind::Ask,
+                                   name,
+                                   suffix,
+                                   {},
+                                   lines,
+                                   caches[i]}))
+                        return;
+                }
+            }
+            run->LinesFed.store(lines, std::memory_order_release);
+        }
+    }
+}
+
+bool TScanSession::Dispatch(TQuestion question)
+{
+    TCommandRun& run = *question.Run;
+    TRegistryWorker& worker = WorkerFor(run, question.Suffix);
+    run.Outstanding.fetch_add(1, std::memory_order_acq_rel);
+    if (worker.Push(std::move(question)))
+        return true;
+    run.Outstanding.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+}
+
+TRegistryWorker& TScanSession::WorkerFor(const TCommandRun& run, const std::string& suffix)
+{
+    const auto row = run.Registries->find(suffix);
+    const std::string registry = row == run.Registries->end() ? std::string() : RegistryOf(row->second);
+    const std::lock_guard lock(FWorkersLock);
+    std::unique_ptr<TRegistryWorker>& worker = FWorkers[registry];
+    if (!worker)
+        worker = std::make_unique<TRegistryWorker>(FSetup.MakeLookup(), static_cast<TWorkerSink&>(*this));
+    return *worker;
+}
+
+TWhoisCache& TScanSession::CacheFor(const std::string& suffix)
+{
+    TWhoisCache* cache = nullptr;
+    {
+        const std::lock_guard lock(FCachesLock);
+        std::unique_ptr<TWhoisCache>& entry = FCaches[suffix];
+        if (!entry)
+            entry = std::make_unique<TWhoisCache>(CacheFileFor(FSetup.CacheFolder, suffix));
+        cache = entry.get();
+    }
+    if (!cache->Loaded())
+        cache->Load();
+    return *cache;
+}
+
+void TScanSession::FinishIfDone(TCommandRun& run)
+{
+    if (!run.Fed.load(std::memory_order_acquire) || run.Outstanding.load(std::memory_order_acquire) != 0)
+        return;
+    if (!run.FinishPosted.exchange(true, std::memory_order_acq_rel))
+        Post(TFinishedEvent{});
+}
+
+// --- The workers' results --------------------------------------------------------------------
+
+void TScanSession::Checking(const TQuestion& question)
+{
+    Post(TCheckingEvent{question.Text});
+}
+
+void TScanSession::Answered(const TQuestion& question, TCheckResult result)
+{
+    Post(TAnsweredEvent{question, std::move(result)});
+}
+
+void TScanSession::DetailsFound(const TQuestion&, TDetails details)
+{
+    Post(TDetailsEvent{std::move(details)});
+}
+
+void TScanSession::Status(const TCommandRun&, const std::string& text)
+{
+    Post(TStatusEvent{text});
+}
+
+void TScanSession::Done(const TQuestion& question)
+{
+    TCommandRun& run = *question.Run;
+    run.Outstanding.fetch_sub(1, std::memory_order_acq_rel);
+    FinishIfDone(run);
+}
+
+void TScanSession::Post(TEvent event)
+{
+    {
+        const std::lock_guard lock(FEventsLock);
+        FEvents.push_back(std::move(event));
+    }
+    if (!FWakePending.exchange(true, std::memory_order_acq_rel) && FSetup.Wake)
+        FSetup.Wake();
+}
+
+// --- The owner's side ------------------------------------------------------------------------
+
+void TScanSession::Drain(TScanEvents& events)
+{
+    // A box shown by a handler runs the owner's loop: a drain inside it waits for the outer one.
+    if (FDraining)
+        return;
+    FDraining = true;
+    FWakePending.store(false, std::memory_order_release);
+    {
+        const std::lock_guard lock(FEventsLock);
+        std::move(FEvents.begin(), FEvents.end(), std::back_inserter(FDelivering));
+        FEvents.clear();
+    }
+    const auto until = std::chrono::steady_clock::now() + DrainSlice;
+    std::size_t delivered = 0;
+    while (!FDelivering.empty()) {
+        TEvent event = std::move(FDelivering.front());
+        FDelivering.pop_front();
+        Deliver(event, events);
+        if (++delivered % 64 == 0 && std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    if (FCurrent && FCurrent->Run->Command == TScanCommand::Run) {
+        const std::size_t lines = LinesDone();
+        if (lines != FCurrent->LinesShown) {
+            FCurrent->LinesShown = lines;
+            events.Progress(lines);
+        }
+    }
+    events.BatchDone();
+    FDraining = false;
+    // What is left waits for the next drain; the owner gets its thread back in between.
+    if (!FDelivering.empty() && !FWakePending.exchange(true, std::memory_order_acq_rel) && FSetup.Wake)
+        FSetup.Wake();
+}
+
+void TScanSession::Deliver(TEvent& event, TScanEvents& events)
+{
+    if (auto* answered = std::get_if<TAnsweredEvent>(&event)) {
+        File(*answered, events);
+    } else if (const auto* checking = std::get_if<TCheckingEvent>(&event)) {
+        events.Checking(checking->Text);
+    } else if (const auto* status = std::get_if<TStatusEvent>(&event)) {
+        events.Status(status->Text);
+    } else if (const auto* details = std::get_if<TDetailsEvent>(&event)) {
+        events.DetailsReady(details->Details);
+    } else if (std::holds_alternative<TFinishedEvent>(event)) {
+        // Its feeder has returned: it posted this after its last question.
+        std::unique_ptr<TCurrent> current = std::move(FCurrent);
+        current->Feeder.join();
+        TFinished finished;
+        finished.Command = current->Run->Command;
+        finished.Stopped = current->Run->Stop.Raised();
+        finished.Registered = Registered.Count();
+        finished.Available = Available.Count();
+        finished.NotAnswered = std::move(current->NotAnswered);
+        finished.Refusals = std::move(current->Refusals);
+        finished.Error = current->Run->Error;
+        if (finished.Command == TScanCommand::Run && !finished.Stopped && finished.Error.empty())
+            events.Progress(current->Run->LinesFed.load(std::memory_order_acquire));
+        events.Finished(finished);
+    }
+}
+
+void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
+{
+    const TQuestion& question = answered.Question;
+    const TCheckResult& result = answered.Result;
+    TSettled settled;
+    settled.Command = question.Run->Command;
+    settled.Entry.Name = question.Name;
+    settled.Entry.Suffix = question.Suffix;
+    settled.Entry.Kind =
+        result.Verdict.Kind == TVerdictKind::Limited ? TVerdictKind::NotAnswered : result.Verdict.Kind;
+    settled.Entry.Reason =
+        result.Verdict.Kind == TVerdictKind::Limited ? TNoAnswer::Limited : result.Verdict.Reason;
+    settled.Entry.Source = result.Source;
+    settled.Entry.Time = std::time(nullptr);
+    settled.Entry.Note = result.Verdict.Note;
+    settled.Answer = result.Answer;
+    settled.Asked = question.Kind == TQuestionKind::Ask;
+    settled.List = ListOf(result.Verdict);
+    if (!result.Refusal.empty() && FCurrent)
+        FCurrent->Refusals.push_back(result.Refusal);
+
+    TResultList& list = settled.List == TListKind::Registered  ? Registered
+                        : settled.List == TListKind::Available ? Available
+                                                               : NotAnswered;
+    // A command of many names asks each once into lists emptied of them; the "WhoIS" command may
+    // meet its name listed already, and it is listed once.
+    settled.Listed =
+        settled.Command != TScanCommand::Recheck || !list.Contains(question.Name, question.Suffix);
+    if (settled.Listed) {
+        list.Add(settled.Entry);
+        if (settled.List == TListKind::NotAnswered && FCurrent)
+            FCurrent->NotAnswered.push_back(settled.Entry.Domain());
+    }
+    events.NameSettled(settled);
+}
+
+std::size_t TScanSession::LinesDone() const
+{
+    std::size_t done = FCurrent->Run->LinesFed.load(std::memory_order_acquire);
+    const std::lock_guard lock(FWorkersLock);
+    for (const auto& [key, worker] : FWorkers)
+        if (const std::optional<std::size_t> front = worker->FrontLine(); front && *front > 0)
+            done = std::min(done, *front - 1);
+    return done;
+}

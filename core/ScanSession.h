@@ -1,0 +1,155 @@
+// TScanSession: the engine the window (or the command line) only watches. It owns, for the
+// program's life, the registry table, one worker per registry, the per-suffix caches, the result
+// lists and the command in progress. A command starts with one call that carries everything it
+// needs (TScanRequest); a feeder thread reads its sources and hands each question to its registry's
+// worker, so every registry is asked at its own pace at the same time. What happens is reported
+// through TScanEvents, in order, on the thread that owns the session: workers queue their results
+// and call the owner's wake-up, and the owner drains the queue on its own thread (a queued call in
+// the window, a loop in a command line). Filing into the lists happens there too, so the lists are
+// only ever touched by the owner.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "RegistryWorker.h"
+#include "ResultList.h"
+#include "ScanEvents.h"
+#include "ScanRequest.h"
+#include "Verdict.h"
+
+class TWhoisCache;
+
+struct TSessionSetup
+{
+    TRegistryTable Registries;
+    // Makes the lookup of each registry's worker.
+    TLookupFactory MakeLookup;
+    // Where the cache files are kept.
+    std::filesystem::path CacheFolder;
+    // Called, from any thread, when events wait to be drained; the owner then calls Drain on its
+    // own thread. Called once until the next Drain.
+    std::function<void()> Wake;
+};
+
+class TScanSession : private TWorkerSink
+{
+  public:
+    // The longest one Drain delivers events before it hands the thread back (and wakes again).
+    static constexpr std::chrono::milliseconds DrainSlice{8};
+
+    explicit TScanSession(TSessionSetup setup);
+    // Stops the command in progress, ends the workers and writes the caches.
+    ~TScanSession() override;
+    TScanSession(const TScanSession&) = delete;
+    TScanSession& operator=(const TScanSession&) = delete;
+
+    // The table the next command asks by; a command in progress keeps its own.
+    void SetRegistries(TRegistryTable registries);
+    const TRegistryTable& Registries() const { return FRegistries; }
+
+    // Starts the command. A request that cannot start says why ("You must load text file or web
+    // page first.", "Domain name cannot be blank."), and nothing changes; so does one made while a
+    // command is in progress. A run and a quick search empty the lists first.
+    std::string Start(TScanRequest request);
+    // Ends every question in flight at once; names in flight are filed nowhere. Finished follows.
+    void Stop();
+    // Whether a command is in progress: from Start until its Finished has been delivered.
+    bool Busy() const { return FCurrent != nullptr; }
+
+    // Delivers the events waiting, in order, filing each settled name first; on the owner's thread.
+    void Drain(TScanEvents& events);
+
+    // Writes every cache loaded; throws std::runtime_error naming the first file that failed, after
+    // trying the others.
+    void SaveCaches();
+    // Whether the cache of suffix holds name, in any letter case; false for a cache not loaded.
+    bool IsCached(std::string_view name, std::string_view suffix);
+
+    TResultList Registered;  // LB1
+    TResultList Available;   // LB2
+    TResultList NotAnswered; // the domains a command could not settle
+
+  private:
+    struct TCheckingEvent
+    {
+        std::string Text;
+    };
+    struct TAnsweredEvent
+    {
+        TQuestion Question;
+        TCheckResult Result;
+    };
+    struct TStatusEvent
+    {
+        std::string Text;
+    };
+    struct TDetailsEvent
+    {
+        TDetails Details;
+    };
+    struct TFinishedEvent
+    {
+    };
+    using TEvent = std::variant<TCheckingEvent, TAnsweredEvent, TStatusEvent, TDetailsEvent, TFinishedEvent>;
+
+    // The command in progress, as the owner sees it.
+    struct TCurrent
+    {
+        std::shared_ptr<TCommandRun> Run;
+        std::thread Feeder;
+        std::vector<std::string> NotAnswered;
+        std::vector<std::string> Refusals;
+        std::size_t LinesShown = 0;
+    };
+
+    // TWorkerSink, on the workers' threads.
+    void Checking(const TQuestion& question) override;
+    void Answered(const TQuestion& question, TCheckResult result) override;
+    void DetailsFound(const TQuestion& question, TDetails details) override;
+    void Status(const TCommandRun& run, const std::string& text) override;
+    void Done(const TQuestion& question) override;
+
+    // The feeder's thread: every question of the command, to its registry's worker.
+    void Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
+    void FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
+    // Hands question to its registry's worker; false once the command is stopped.
+    bool Dispatch(TQuestion question);
+    TRegistryWorker& WorkerFor(const TCommandRun& run, const std::string& suffix);
+    // The cache of suffix, loaded; throws when its file cannot be read.
+    TWhoisCache& CacheFor(const std::string& suffix);
+    void FinishIfDone(TCommandRun& run);
+
+    void Post(TEvent event);
+    void Deliver(TEvent& event, TScanEvents& events);
+    void File(TAnsweredEvent& answered, TScanEvents& events);
+    std::size_t LinesDone() const;
+
+    TSessionSetup FSetup;
+    TRegistryTable FRegistries;
+    std::uint64_t FLastId = 0;
+    std::unique_ptr<TCurrent> FCurrent;
+
+    mutable std::mutex FWorkersLock;
+    std::map<std::string, std::unique_ptr<TRegistryWorker>> FWorkers; // by RegistryOf
+
+    std::mutex FCachesLock;
+    std::map<std::string, std::unique_ptr<TWhoisCache>, std::less<>> FCaches; // by suffix
+
+    std::mutex FEventsLock;
+    std::deque<TEvent> FEvents;
+    std::atomic<bool> FWakePending{false};
+    std::deque<TEvent> FDelivering; // taken from FEvents, not yet delivered; the owner's
+    bool FDraining = false;
+};

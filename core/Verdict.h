@@ -1,0 +1,88 @@
+// What one question about a domain brings back, and the interface of whoever answers it. The scan
+// session asks through TNameLookup; the registries' clients behind it live in net/.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "RegistryTable.h"
+#include "ScanRequest.h"
+
+class TStopSignal;
+
+enum class TVerdictKind
+{
+    Free,        // listed in "Available"
+    Taken,       // listed in "Registered" and, when recognised, cached
+    Limited,     // the registry refused for now; asked again after a wait
+    NotAnswered, // in neither list and never cached: the next run asks again
+};
+
+// Why a name was not answered.
+enum class TNoAnswer
+{
+    Failed,       // no answer, an error, or an answer cut short
+    Limited,      // the registry kept refusing for its limit
+    Unsupported,  // the registry holds no data for the suffix
+    Unrecognised, // the registry answered in none of its known wordings
+    Stopped,      // the user stopped the question
+};
+
+// The longest wait a verdict names: longer than any wait a run sits out, and short enough to count
+// in whole seconds. A registry naming more is taken to mean this.
+inline constexpr double MaxNamedWaitSeconds = 24 * 60 * 60;
+
+struct TVerdict
+{
+    TVerdictKind Kind = TVerdictKind::NotAnswered;
+    TNoAnswer Reason = TNoAnswer::Failed; // for NotAnswered
+    std::optional<double> WaitSeconds;    // for Limited, when the registry names a wait
+    bool Recognised = false;              // read from a registry's own wording
+    std::string Note;                     // for Free: why the registry's word is no promise
+};
+
+// What one question about a name brought back.
+struct TCheckResult
+{
+    std::string Answer; // the text to show in the "Who Is?" panel
+    TVerdict Verdict;
+    std::string Source; // who answered: the WHOIS host, or "RDAP " and the service's base
+    // Set by the question that made a registry refuse the rest of the run: who and for how long.
+    std::string Refusal;
+};
+
+// More Info: the detailed record of a registered domain.
+struct TDetails
+{
+    std::string Domain;
+    std::string Answer;
+    bool Enough = false;  // long enough to count as details
+    bool Stopped = false; // cut short by a stop; nothing to show
+};
+
+// Answers questions for one registry, on the one thread of that registry's worker; its pace and
+// its limits are its own. Every wait ends when stop is raised.
+class TNameLookup
+{
+  public:
+    virtual ~TNameLookup() = default;
+
+    // Whether name + suffix is registered, asked as registry says.
+    virtual TCheckResult Check(std::string_view name, std::string_view suffix, const TWhoisServer& registry,
+                               const TStopSignal& stop) = 0;
+    // The detailed record of domain (name + suffix) from the registry and the registrar it names.
+    virtual TDetails MoreInfo(std::string_view domain, const TWhoisServer& registry,
+                              const TStopSignal& stop) = 0;
+    // A command begins, with these options: a registry that refused in the last one is asked again.
+    virtual void BeginRun(const TScanOptions& options) { (void)options; }
+
+    // Told of a wait for a registry's limit ("Waiting 2 s for the registry's limit…", UTF-8), and
+    // with an empty text when it is over; called on the worker's thread.
+    std::function<void(const std::string&)> OnStatus;
+};
+
+// Makes the lookup of one registry's worker.
+using TLookupFactory = std::function<std::unique_ptr<TNameLookup>()>;

@@ -1,0 +1,77 @@
+#include "Wait.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+TStopSignal::TStopSignal() : FDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (FDescriptor < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+TStopSignal::~TStopSignal()
+{
+    ::close(FDescriptor);
+}
+
+void TStopSignal::Raise()
+{
+    if (FRaised.exchange(true, std::memory_order_acq_rel))
+        return;
+    // Never read: once raised, the descriptor stays readable for every wait.
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(FDescriptor, &one, sizeof one);
+}
+
+namespace {
+int MillisecondsUntil(TDeadline deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TWaitClock::now()).count();
+    return int(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+} // namespace
+
+TWaitResult WaitFor(std::span<pollfd> fds, TDeadline deadline, const TStopSignal* stop)
+{
+    // The caller's descriptors, then the stop's.
+    thread_local std::vector<pollfd> entries;
+    entries.assign(fds.begin(), fds.end());
+    if (stop)
+        entries.push_back({stop->Descriptor(), POLLIN, 0});
+    for (;;) {
+        if (stop && stop->Raised())
+            return TWaitResult::Stopped;
+        for (pollfd& entry : entries)
+            entry.revents = 0;
+        const int ready = ::poll(entries.data(), entries.size(), MillisecondsUntil(deadline));
+        if (ready < 0 && errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "poll");
+        if (stop && stop->Raised())
+            return TWaitResult::Stopped;
+        if (ready > 0) {
+            for (std::size_t i = 0; i < fds.size(); ++i)
+                fds[i].revents = entries[i].revents;
+            return TWaitResult::Ready;
+        }
+        if (ready == 0 && TWaitClock::now() >= deadline)
+            return TWaitResult::TimedOut;
+    }
+}
+
+bool SleepUntil(TDeadline deadline, const TStopSignal* stop)
+{
+    return WaitFor({}, deadline, stop) != TWaitResult::Stopped;
+}
+
+TDeadline DeadlineIn(std::chrono::milliseconds milliseconds)
+{
+    return TWaitClock::now() + milliseconds;
+}

@@ -1,0 +1,509 @@
+// The scan session driven without any window: which words are asked and where each domain is
+// filed, one question per domain, the cache short-cut, several suffixes at once, stopping, the quick
+// search, the "WhoIS" command, checking again, and the failures that end a command.
+#include "ScanSession.h"
+
+#include "QuickSearch.h"
+#include "SeenNames.h"
+#include "TempFolder.h"
+#include "Wait.h"
+#include "lookupw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using TNames = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+// The registries' answers, shared by every worker's lookup: names in Free are free, in Unanswered
+// not answered, in Unrecognised taken but not in a known wording, in Hanging never answered until
+// a stop; every other name is taken. Records each domain asked, and for each registry how many
+// questions it had in flight at once.
+struct TScript
+{
+    std::mutex Lock;
+    std::set<std::string> Free, Unanswered, Unrecognised, Hanging;
+    std::chrono::milliseconds Delay{0};
+    TNames Asked;
+    std::map<std::string, TNames> AskedOf; // by registry host
+    std::map<std::string, int> InFlight, MostInFlight;
+    int TotalInFlight = 0, MostTotalInFlight = 0;
+    int Runs = 0;
+};
+
+class TScriptedLookup : public TNameLookup
+{
+  public:
+    explicit TScriptedLookup(TScript& script) : FScript(script) {}
+
+    TCheckResult Check(std::string_view name, std::string_view suffix, const TWhoisServer& registry,
+                       const TStopSignal& stop) override
+    {
+        const std::string domain = std::string(name) + std::string(suffix);
+        bool hanging = false;
+        std::chrono::milliseconds delay;
+        {
+            const std::lock_guard lock(FScript.Lock);
+            FScript.Asked.push_back(domain);
+            FScript.AskedOf[registry.Host].push_back(domain);
+            int& inFlight = ++FScript.InFlight[registry.Host];
+            FScript.MostInFlight[registry.Host] = std::max(FScript.MostInFlight[registry.Host], inFlight);
+            FScript.MostTotalInFlight = std::max(FScript.MostTotalInFlight, ++FScript.TotalInFlight);
+            hanging = FScript.Hanging.count(std::string(name)) != 0;
+            delay = FScript.Delay;
+        }
+        if (OnStatus && delay > 0ms)
+            OnStatus("Waiting 1 s for the registry's limit\u2026");
+        const bool waited = SleepUntil(hanging ? TDeadline::max() : DeadlineIn(delay), &stop);
+        TCheckResult result;
+        result.Source = registry.Host;
+        {
+            const std::lock_guard lock(FScript.Lock);
+            --FScript.InFlight[registry.Host];
+            --FScript.TotalInFlight;
+            const std::string key(name);
+            result.Verdict.Recognised = true;
+            if (!waited) {
+                result.Verdict.Reason = TNoAnswer::Stopped;
+            } else if (FScript.Free.count(key)) {
+                result.Verdict.Kind = TVerdictKind::Free;
+                result.Answer = "free " + domain;
+            } else if (FScript.Unanswered.count(key)) {
+                result.Answer = "no answer";
+            } else {
+                result.Verdict.Kind = TVerdictKind::Taken;
+                result.Verdict.Recognised = FScript.Unrecognised.count(key) == 0;
+                result.Answer = "taken " + domain;
+            }
+        }
+        return result;
+    }
+
+    TDetails MoreInfo(std::string_view domain, const TWhoisServer& registry, const TStopSignal&) override
+    {
+        TDetails details;
+        details.Domain = std::string(domain);
+        details.Answer = "Registrant of " + details.Domain + " at " + registry.Host;
+        details.Enough = true;
+        return details;
+    }
+
+    void BeginRun(const TScanOptions&) override
+    {
+        const std::lock_guard lock(FScript.Lock);
+        ++FScript.Runs;
+    }
+
+  private:
+    TScript& FScript;
+};
+
+// What the session reported, in order.
+class TRecorder : public TScanEvents
+{
+  public:
+    std::vector<TSettled> Settled;
+    TNames Checked, Statuses;
+    std::vector<std::size_t> Progresses;
+    std::vector<TDetails> Details;
+    std::vector<TFinished> Ends;
+
+    void NameSettled(const TSettled& settled) override { Settled.push_back(settled); }
+    void Checking(const std::string& text) override { Checked.push_back(text); }
+    void Progress(std::size_t lines) override { Progresses.push_back(lines); }
+    void Status(const std::string& text) override { Statuses.push_back(text); }
+    void DetailsReady(const TDetails& details) override { Details.push_back(details); }
+    void Finished(const TFinished& finished) override { Ends.push_back(finished); }
+
+    TNames SettledDomains() const
+    {
+        TNames domains;
+        for (const TSettled& settled : Settled)
+            domains.push_back(settled.Entry.Domain());
+        return domains;
+    }
+};
+
+TNames Domains(const TResultList& list)
+{
+    TNames domains;
+    for (const TResultEntry& entry : list.Entries())
+        domains.push_back(entry.Domain());
+    return domains;
+}
+
+class ScanSession : public testing::Test
+{
+  protected:
+    // Each suffix its own registry, but .co.uk and .me.uk share Nominet's.
+    static TRegistryTable Registries()
+    {
+        TWhoisServerTable table;
+        for (const char* suffix : {".com", ".net", ".org", ".biz"})
+            table[suffix].Host = std::string("whois") + suffix;
+        table[".co.uk"].Host = "whois.nic.uk";
+        table[".me.uk"].Host = "whois.nic.uk";
+        return std::make_shared<const TWhoisServerTable>(std::move(table));
+    }
+
+    std::unique_ptr<TScanSession> MakeSession()
+    {
+        TSessionSetup setup;
+        setup.Registries = Registries();
+        setup.MakeLookup = [this] { return std::make_unique<TScriptedLookup>(Script); };
+        setup.CacheFolder = Folder.File("");
+        setup.Wake = [this] {
+            const std::lock_guard lock(FWakeLock);
+            FWoken = true;
+            FWake.notify_one();
+        };
+        return std::make_unique<TScanSession>(std::move(setup));
+    }
+
+    // Drains the session, as the window's loop would, until the command has ended.
+    void WaitForEnd(std::chrono::milliseconds longest = 10s)
+    {
+        const auto until = std::chrono::steady_clock::now() + longest;
+        const std::size_t ends = Events.Ends.size();
+        while (Events.Ends.size() == ends) {
+            std::unique_lock lock(FWakeLock);
+            ASSERT_TRUE(FWake.wait_until(lock, until, [this] { return FWoken; }))
+                << "the command never ended";
+            FWoken = false;
+            lock.unlock();
+            Session->Drain(Events);
+        }
+    }
+
+    void Run(std::string_view text, TNames suffixes = {".com"})
+    {
+        WriteFile(ScanFile, text);
+        TScanRequest request;
+        request.ScanFiles = {ScanFile};
+        request.Suffixes = std::move(suffixes);
+        request.Options = Options;
+        ASSERT_EQ(Session->Start(request), "");
+        WaitForEnd();
+    }
+
+    std::size_t AskedCount()
+    {
+        const std::lock_guard lock(Script.Lock);
+        return Script.Asked.size();
+    }
+
+    TNames Asked()
+    {
+        const std::lock_guard lock(Script.Lock);
+        return std::exchange(Script.Asked, {});
+    }
+
+    TTempFolder Folder;
+    const std::string ScanFile = Folder.File("scan.txt");
+    TScript Script;
+    TScanOptions Options;
+    TRecorder Events;
+    std::unique_ptr<TScanSession> Session = MakeSession();
+
+  private:
+    std::mutex FWakeLock;
+    std::condition_variable FWake;
+    bool FWoken = false;
+};
+
+TEST_F(ScanSession, AsksEveryWordThatSurvivesCleaningAndTheLimits)
+{
+    const struct
+    {
+        const char* Text;
+        TNames Asked;
+    } cases[] = {
+        {"alpha  bravo\r\n", {"alpha.com", "bravo.com"}}, // two blanks in a row lose nothing
+        {" charliez deltaz\n", {"charliez.com", "deltaz.com"}},
+        {"tab\tbed echo\t \n", {"tabbed.com", "echo.com"}},
+        {"golf \n", {"golf.com"}},
+        {"cat's dogs's\n", {"dogs.com"}}, // "'s" goes, then "cat" is too short
+        {"abcdefghijk abcdefghij abcd abc\n", {"abcdefghij.com", "abcd.com"}},
+        {"12345 ab-cd-ef x!y!z!w\n", {"abcdef.com", "xyzw.com"}},
+        {"last line without end", {"last.com", "line.com", "without.com"}},
+    };
+    for (const auto& c : cases) {
+        Run(c.Text);
+        EXPECT_EQ(Asked(), c.Asked) << c.Text;
+    }
+}
+
+TEST_F(ScanSession, FilesEachDomainOnceAskingItOnce)
+{
+    Script.Free = {"free", "Free"};
+    Run("taken free\nTAKEN Free\nfree\n");
+
+    // Registries ration their answers: a repeat, in any letter case, is never asked again.
+    EXPECT_EQ(Asked(), (TNames{"taken.com", "free.com"}));
+    EXPECT_EQ(Domains(Session->Registered), TNames{"taken.com"});
+    EXPECT_EQ(Domains(Session->Available), TNames{"free.com"});
+    ASSERT_EQ(Events.Ends.size(), 1u);
+    EXPECT_EQ(Events.Ends[0].Registered, 1u);
+    EXPECT_EQ(Events.Ends[0].Available, 1u);
+    EXPECT_FALSE(Events.Ends[0].Stopped);
+    EXPECT_EQ(Events.Progresses.back(), 3u) << "every line done";
+    const TResultEntry taken = Session->Registered[0];
+    EXPECT_EQ(taken.Source, "whois.com");
+    EXPECT_GT(taken.Time, 0);
+    EXPECT_EQ(Events.Settled.back().Answer, "free free.com");
+}
+
+TEST_F(ScanSession, TheCacheSettlesKnownNamesAndLearnsOnlyRecognisedOnes)
+{
+    TWhoisCache cache(CacheFileFor(Folder.File(""), ".com"));
+    cache.Add("known");
+    cache.Load();
+    cache.Save();
+    Session = MakeSession();
+    Script.Unrecognised = {"guessed"};
+    Script.Free = {"open"};
+    Run("Known fresh guessed open\n");
+    EXPECT_EQ(Asked(), (TNames{"fresh.com", "guessed.com", "open.com"}));
+    EXPECT_EQ(Domains(Session->Registered), (TNames{"Known.com", "fresh.com", "guessed.com"}));
+    EXPECT_FALSE(Events.Settled[0].Asked) << "the cache's name comes without an answer to show";
+    EXPECT_EQ(Events.Settled[0].Entry.Source, "cache");
+
+    Session.reset(); // writes the caches
+    TWhoisCache written(CacheFileFor(Folder.File(""), ".com"));
+    written.Load();
+    EXPECT_TRUE(written.Contains("fresh"));
+    EXPECT_FALSE(written.Contains("guessed")) << "a taken that rests on no known wording is not cached";
+    EXPECT_FALSE(written.Contains("open"));
+
+    Session = MakeSession();
+    Options.NeverTwice = false;
+    Run("known\n");
+    EXPECT_EQ(Asked(), TNames{"known.com"}) << "without \"Never check domain twice\" the registry is asked";
+}
+
+TEST_F(ScanSession, EveryNameIsCheckedUnderEverySuffixAndEachRegistryAtOnce)
+{
+    Script.Delay = 30ms;
+    Script.Free = {"beta"};
+    Run("alpha beta\ngamma\n", {".com", ".net", ".co.uk", ".me.uk"});
+    EXPECT_EQ(Session->Registered.Count() + Session->Available.Count(), 12u);
+    // One registry asks one name after another, in the source's order; registries ask side by side.
+    EXPECT_EQ(Script.AskedOf["whois.com"], (TNames{"alpha.com", "beta.com", "gamma.com"}));
+    EXPECT_EQ(Script.AskedOf["whois.nic.uk"], (TNames{"alpha.co.uk", "alpha.me.uk", "beta.co.uk",
+                                                      "beta.me.uk", "gamma.co.uk", "gamma.me.uk"}));
+    for (const auto& [registry, most] : Script.MostInFlight)
+        EXPECT_EQ(most, 1) << registry;
+    EXPECT_GE(Script.MostTotalInFlight, 2) << "the registries were asked at the same time";
+    TNames comFiled;
+    for (const TSettled& settled : Events.Settled)
+        if (settled.Entry.Suffix == ".com")
+            comFiled.push_back(settled.Entry.Name);
+    EXPECT_EQ(comFiled, (TNames{"alpha", "beta", "gamma"})) << "filed per suffix in the source's order";
+    EXPECT_FALSE(Events.Statuses.empty()) << "the registries' waits are told";
+}
+
+TEST_F(ScanSession, AStopEndsTheQuestionsInFlightAtOnceAndFilesThemNowhere)
+{
+    Script.Hanging = {"hangs"};
+    WriteFile(ScanFile, "first hangs third\nfourth\n");
+    TScanRequest request;
+    request.ScanFiles = {ScanFile};
+    request.Suffixes = {".com", ".net"};
+    ASSERT_EQ(Session->Start(request), "");
+    while (AskedCount() < 4)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    const auto stopped = std::chrono::steady_clock::now();
+    Session->Stop();
+    WaitForEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 100ms);
+    EXPECT_TRUE(Events.Ends.back().Stopped);
+    EXPECT_EQ(Domains(Session->Registered), (TNames{"first.com", "first.net"}));
+    EXPECT_TRUE(Session->NotAnswered.Count() == 0) << "a name cut short is not \"not answered\" either";
+    EXPECT_FALSE(Session->Busy());
+
+    Script.Hanging.clear();
+    Run("first hangs\n");
+    EXPECT_EQ(Domains(Session->Registered), (TNames{"first.com", "hangs.com"})) << "a new run starts again";
+}
+
+TEST_F(ScanSession, CommandsThatCannotStartSayWhyAndChangeNothing)
+{
+    Run("kept\n");
+    TScanRequest noSource;
+    noSource.Suffixes = {".com"};
+    EXPECT_EQ(Session->Start(noSource), "You must load text file or web page first.");
+    TScanRequest quick;
+    quick.Command = TScanCommand::QuickSearch;
+    quick.Suffixes = {".com"};
+    for (const char* typed : {"", "!!!", "--", "12"}) {
+        quick.Typed = typed;
+        EXPECT_EQ(Session->Start(quick), "Domain name cannot be blank.") << typed;
+    }
+    EXPECT_EQ(Domains(Session->Registered), TNames{"kept.com"});
+    EXPECT_FALSE(Session->Busy());
+
+    Script.Hanging = {"hangs"};
+    quick.Typed = "hangs";
+    ASSERT_EQ(Session->Start(quick), "");
+    EXPECT_EQ(Session->Start(quick), "A check is in progress.");
+    Session->Stop();
+    WaitForEnd();
+}
+
+TEST_F(ScanSession, AnEmptyFileEndsAtOnceAndAnUnreadableOneSaysWhich)
+{
+    Run("");
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(Events.Ends.back().Registered, 0u);
+    EXPECT_EQ(Events.Ends.back().Error, "");
+
+    TScanRequest request;
+    request.ScanFiles = {Folder.File("gone.txt")};
+    request.Suffixes = {".com"};
+    ASSERT_EQ(Session->Start(request), "");
+    WaitForEnd();
+    EXPECT_NE(Events.Ends.back().Error.find("gone.txt"), std::string::npos) << Events.Ends.back().Error;
+    EXPECT_FALSE(Session->Busy());
+}
+
+TEST_F(ScanSession, TheIgnoreListWeedsNamesOutWhenSwitchedOn)
+{
+    Options.IgnorePhrases = {"shop"};
+    Options.IgnoreWay = TIgnoreWay::Ending;
+    Run("bigshop\n");
+    EXPECT_EQ(Asked(), TNames{"bigshop.com"});
+    Options.IgnoreWords = true;
+    Run("bigshop Bigshop shopbig\n");
+    EXPECT_EQ(Asked(), TNames{"shopbig.com"}) << "the phrases compare exactly, the way at the end";
+}
+
+TEST_F(ScanSession, NamesNotAnsweredAreListedApartAndCheckedAgain)
+{
+    Script.Unanswered = {"flaky", "down"};
+    Run("flaky solid down\n");
+    EXPECT_EQ(Domains(Session->NotAnswered), (TNames{"flaky.com", "down.com"}));
+    EXPECT_EQ(Events.Ends.back().NotAnswered, (TNames{"flaky.com", "down.com"}));
+
+    Script.Unanswered = {"down"};
+    TScanRequest again;
+    again.Command = TScanCommand::CheckAgain;
+    again.Domains = {{"flaky", ".com"}, {"down", ".com"}};
+    ASSERT_EQ(Session->Start(again), "");
+    WaitForEnd();
+    EXPECT_EQ(Asked(), (TNames{"flaky.com", "solid.com", "down.com", "flaky.com", "down.com"}));
+    EXPECT_EQ(Domains(Session->Registered), (TNames{"solid.com", "flaky.com"}));
+    EXPECT_EQ(Domains(Session->NotAnswered), TNames{"down.com"});
+}
+
+TEST_F(ScanSession, TheQuickSearchAsksEachTextOnceAndShowsEachAsItGoes)
+{
+    Script.Free = {"Micra"};
+    TScanRequest quick;
+    quick.Command = TScanCommand::QuickSearch;
+    quick.Typed = "Micr*";
+    quick.Suffixes = {".org"};
+    ASSERT_EQ(Session->Start(quick), "");
+    WaitForEnd();
+    const TNames asked = Asked();
+    ASSERT_EQ(asked.size(), 27u);
+    EXPECT_EQ(asked[0], "Micr.org") << "capitals kept, the star dropped";
+    EXPECT_EQ(asked[26], "Micrz.org");
+    EXPECT_EQ(Domains(Session->Available), TNames{"Micra.org"});
+    EXPECT_EQ(Session->Registered.Count(), 26u);
+    EXPECT_EQ(Events.Checked.back(), "Micrz") << "the box shows the last text checked";
+
+    // "e-"/"i-" clean to "e"/"i", "-direct" to "direct", "online" and "link" stand twice behind,
+    // and "shop" before and behind both give "shopshop": each name asked once.
+    quick.Typed = "shop";
+    quick.Suggest = true;
+    ASSERT_EQ(Session->Start(quick), "");
+    WaitForEnd();
+    EXPECT_EQ(Asked().size(), 56u - 2 - 1 - 2 - 1);
+
+    quick.Typed = "*";
+    quick.Suggest = false;
+    ASSERT_EQ(Session->Start(quick), "");
+    WaitForEnd();
+    const TNames letters = Asked();
+    ASSERT_EQ(letters.size(), 26u) << "the bare suffix is never asked";
+    EXPECT_EQ(letters[0], "a.org");
+}
+
+TEST_F(ScanSession, TheWhoIsCommandListsANameThatBecameFreeAndKeepsItRegistered)
+{
+    Run("Alpha\n");
+    Script.Free = {"Alpha"};
+    TScanRequest recheck;
+    recheck.Command = TScanCommand::Recheck;
+    recheck.Typed = "Alpha";
+    recheck.Suffixes = {".com"};
+    ASSERT_EQ(Session->Start(recheck), "");
+    WaitForEnd();
+    EXPECT_EQ(Domains(Session->Available), TNames{"Alpha.com"});
+    EXPECT_EQ(Domains(Session->Registered), TNames{"Alpha.com"});
+    ASSERT_EQ(Session->Start(recheck), "");
+    WaitForEnd();
+    EXPECT_EQ(Domains(Session->Available), TNames{"Alpha.com"}) << "listed once";
+}
+
+TEST_F(ScanSession, MoreInfoAsksTheRegistryOfTheDomainsSuffix)
+{
+    TScanRequest details;
+    details.Command = TScanCommand::MoreInfo;
+    details.Typed = "example";
+    details.Suffixes = {".biz"};
+    ASSERT_EQ(Session->Start(details), "");
+    WaitForEnd();
+    ASSERT_EQ(Events.Details.size(), 1u);
+    EXPECT_EQ(Events.Details[0].Answer, "Registrant of example.biz at whois.biz");
+    EXPECT_EQ(Session->Registered.Count(), 0u);
+}
+
+TEST(SeenNames, TellsADomainAgainInAnyLetterCaseAndNothingElse)
+{
+    TSeenNames seen;
+    EXPECT_TRUE(seen.Insert("Alpha", ".com"));
+    EXPECT_FALSE(seen.Insert("aLPHA", ".COM"));
+    EXPECT_TRUE(seen.Insert("alpha", ".net"));
+    EXPECT_TRUE(seen.Insert("alph", "a.com")) << "the name and the suffix stay apart";
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(seen.Insert("n" + std::to_string(i), ".com")) << i;
+    for (int i = 0; i < 100000; i += 997)
+        ASSERT_FALSE(seen.Insert("N" + std::to_string(i), ".com")) << i;
+    EXPECT_EQ(seen.Count(), 100003u);
+}
+
+TEST(StopSignal, EndsEveryWaitAtOnceFromAnotherThread)
+{
+    TStopSignal stop;
+    std::vector<std::thread> waiters;
+    std::atomic<int> stopped{0};
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (!SleepUntil(DeadlineIn(10s), &stop))
+                ++stopped;
+        });
+    std::this_thread::sleep_for(20ms);
+    const auto raised = std::chrono::steady_clock::now();
+    stop.Raise();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - raised, 50ms);
+    EXPECT_EQ(stopped, 4);
+    EXPECT_FALSE(SleepUntil(DeadlineIn(1s), &stop)) << "a raised stop stays raised";
+    TStopSignal other;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(SleepUntil(DeadlineIn(30ms), &other));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+}
+
+} // namespace
