@@ -1,8 +1,8 @@
 // Pictures of the main window, the Options dialog, the about box and the web address dialog as the
 // program draws them, and of the main window after a page from a loopback server has loaded, for
 // checking the layout by eye.
-//   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png and
-//                           mainform-web.png into FOLDER
+//   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png, ignword.png
+//                           and mainform-web.png into FOLDER
 // Run it through tools/screenshots.sh, which starts it on a virtual X display.
 #include <QApplication>
 #include <QDir>
@@ -14,6 +14,7 @@
 #include "MRUList.h"
 #include "aboutu.h"
 #include "getinput.h"
+#include "ignword.h"
 #include "mainwebu.h"
 #include "optionu.h"
 
@@ -49,18 +50,22 @@ int main(int argc, char* argv[])
 
     THttpTestServer web({THttpTestServer::Reply(200, "<html><body><h1>Garden tools</h1><p>Spades, rakes "
                                                      "&amp; hoes</p><p>Watering cans</p></body></html>")});
+    QTemporaryDir data;
     TMainFormSetup setup;
     setup.VersionFileAddress = web.Base() + "verno.txt";
+    setup.DataFolder = data.path();
     TMainForm mainForm(std::move(setup));
     TAboutBox aboutBox(&mainForm);
     TGinp addressDialog(&mainForm);
+    TIgnForm phraseDialog(&mainForm.OptForm());
     bool saved = Save(mainForm, folder, "mainform.png") && Save(mainForm.OptForm(), folder, "options.png") &&
-                 Save(aboutBox, folder, "about.png") && Save(addressDialog, folder, "getinput.png");
+                 Save(aboutBox, folder, "about.png") && Save(addressDialog, folder, "getinput.png") &&
+                 Save(phraseDialog, folder, "ignword.png");
 
     mainForm.show();
     mainForm.WebList().Add(QString::fromStdString(web.Base() + "garden.htm"));
     mainForm.WebList().Choose(0);
-    while (mainForm.Activity() == TActivity::WebLoad)
+    while (mainForm.Activity() != TActivity::Idle)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     saved = saved && Save(mainForm, folder, "mainform-web.png");
     return saved ? 0 : 1;

@@ -83,7 +83,9 @@ QString TIniCtrl::SetAsideBrokenFile()
     file.close();
     bool unreadable = binary;
     if (!unreadable) {
+        // QSettings reads the file at the first look into it, not before.
         const QSettings store(fileName, QSettings::IniFormat);
+        (void)store.allKeys();
         unreadable = store.status() == QSettings::FormatError;
     }
     if (!unreadable)

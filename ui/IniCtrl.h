@@ -52,9 +52,24 @@ class TIniCtrl
     // The file behind the store, as it is resolved now.
     static QString FileName();
 
-    // A file that cannot be read as settings (not INI, or binary) would fail every read and be
+    // A file that cannot be read as settings (not INI at all, or binary) would fail every read and be
     // rewritten from what little could be made of it: it is set aside as FileName() + ".broken",
     // replacing an older one, and the store starts from the defaults. Returns the name it was kept
     // under, or nothing when the file was fine or absent.
     static QString SetAsideBrokenFile();
 };
+
+// Runs read, a read of the value key names. When replaced is given, a value that cannot be read
+// gives fallback instead and key is added to replaced, so that one bad value costs only itself;
+// without it the failure goes on.
+template <class T, class F> T ReadOrReplace(F&& read, T fallback, const QString& key, QStringList* replaced)
+{
+    if (!replaced)
+        return read();
+    try {
+        return read();
+    } catch (const TIniError&) {
+        replaced->append(key);
+        return fallback;
+    }
+}

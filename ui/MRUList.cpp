@@ -102,9 +102,13 @@ void TMRUList::RebuildMenu()
     connect(clear, &QAction::triggered, this, [this] { Guarded([&] { ClearListClick(); }); });
 }
 
-void TMRUList::Load()
+void TMRUList::Load(QStringList* replaced)
 {
-    FItems = TIniCtrl::Global().ReadStrings(FSection, QString::fromLatin1(ValuePrefix), MaxEntries);
+    FItems = ReadOrReplace(
+        [this] {
+            return TIniCtrl::Global().ReadStrings(FSection, QString::fromLatin1(ValuePrefix), MaxEntries);
+        },
+        QStringList(), FSection, replaced);
     RebuildMenu();
 }
 

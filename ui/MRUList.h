@@ -44,8 +44,9 @@ class TMRUList : public QObject
     // Picks entry index (0 = top) as the drop-down does: runs OnClick, then moves the entry up.
     void Choose(int index);
 
-    // Reads and writes the list in its section of the application's store.
-    void Load();
+    // Reads and writes the list in its section of the application's store. A list that cannot be
+    // read is empty, and named in replaced when that is given; else its failure goes on.
+    void Load(QStringList* replaced = nullptr);
     void Save() const;
 
   private:

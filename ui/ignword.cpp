@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,9 +55,15 @@ void TIgnForm::showEvent(QShowEvent* event)
         FormShow();
 }
 
+// Enter confirms (when there is a phrase to add) and Escape cancels, as in every dialog.
 void TIgnForm::keyPressEvent(QKeyEvent* event)
 {
-    QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        AbortBtnClick();
+    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OkBtn->isEnabled())
+        OkBtnClick();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TIgnForm::FormShow()

@@ -22,7 +22,7 @@ class TIgnForm : public QDialog
 
   protected:
     void showEvent(QShowEvent* event) override;
-    // Enter and Escape are left to the controls: they are not OK and Cancel here.
+    // Enter is OK (while there is a phrase) and Escape is Cancel.
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include "UpdateCheck.h"
 #include "WaitingGradient.h"
 #include "WhoisLookup.h"
+#include "WindowPlace.h"
 #include "optionu.h"
 
 namespace {
@@ -80,9 +82,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
         if (!control->toolTip().isEmpty())
             control->installEventFilter(this);
 
-    // The Windows frame took 8 × 34 of the design's outer 720 × 614.
-    resize(712, 580);
     FBrokenSettings = TIniCtrl::SetAsideBrokenFile();
+    PlaceWindow();
     // The recently-used lists load before the window's own creation handler runs.
     Mru2 = new TMRUList(QStringLiteral("Mru2"), QStringLiteral("LoadWebList"), this);
     Mru2->SetButton(SpeedButton3);
@@ -91,8 +92,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Mru1->OnClick = [this](const QString& path, bool&) { Mru1Click(path); };
     Mru2->OnClick = [this](const QString& address, bool&) { Guarded([&] { Mru2Click(address); }); };
     CreateGrabbers();
-    Guarded([this] { Mru2->Load(); });
-    Guarded([this] { Mru1->Load(); });
+    Guarded([this] { Mru2->Load(&FReplacedSettings); });
+    Guarded([this] { Mru1->Load(&FReplacedSettings); });
     CreateTrayIcon();
     FormCreate();
     FOptForm = new TOptForm(this);
@@ -178,6 +179,27 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     FClosePending = false;
     event->accept();
+}
+
+void TMainForm::PlaceWindow()
+{
+    const auto read = [this](const char* name) {
+        const QString section = QStringLiteral("Window");
+        return ReadOrReplace([&] { return IniCtrl1.ReadInteger(section, QLatin1String(name), 0); }, 0,
+                             section + QLatin1Char('/') + QLatin1String(name), &FReplacedSettings);
+    };
+    std::optional<QRect> saved;
+    const int width = read("Width"), height = read("Height");
+    if (width > 0 && height > 0)
+        saved = QRect(read("Left"), read("Top"), width, height);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The frame is not known before the window is shown; a title bar and borders of this size are
+    // what desktops draw.
+    const QRect place =
+        WindowPlace(available, saved, QSize(PreferredWidth, PreferredHeight), QMargins(4, 32, 4, 4));
+    resize(place.size());
+    move(place.topLeft());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

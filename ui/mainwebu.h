@@ -95,6 +95,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     static constexpr std::size_t MaxNamesInHint = 50;
     // How long a hint stays up.
     static constexpr int HintHidePauseMs = 4000;
+    // The client area a first start opens with: the Windows frame took 8 × 34 of the design's outer
+    // 720 × 614.
+    static constexpr int PreferredWidth = 712;
+    static constexpr int PreferredHeight = 580;
     // The longest the session's events wait before the window takes them.
     static constexpr int DrainIntervalMs = 10;
     // The least time between two showings of the latest answer and progress during a command.
@@ -181,6 +185,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     void Finished(const TFinished& finished) override;
     void BatchDone() override;
 
+    // Opens the window where it was closed, when that fits the screen (kept in the store).
+    void PlaceWindow();
     void FormCreate();
     void FormShow();
     void FormDestroy();
@@ -283,8 +289,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     int FSearchImageIndex = SearchImageOff;
     bool FClosePending = false; // a close asked for while a command was running
     bool FFirstShow = true;
-    QString FBrokenSettings;  // where an unreadable settings file was set aside at start
-    QStringList FMovedCaches; // cache files brought over from the start-up folder
+    QString FBrokenSettings;       // where an unreadable settings file was set aside at start
+    QStringList FMovedCaches;      // cache files brought over from the start-up folder
+    QStringList FReplacedSettings; // values that could not be read at start and took their defaults
+    bool FStarting = false;        // the first showing reads the options
     bool FShowHints = true;
     int FRunCount = 0;
     TOptForm* FOptForm = nullptr;

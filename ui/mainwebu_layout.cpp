@@ -145,9 +145,14 @@ void TMainForm::CreateControls()
     Image1->installEventFilter(this);
     column->addWidget(Image1);
     FileLab = StatusLabel("FileLab");
-    FileLab->setFixedHeight(19);
     column->addWidget(FileLab);
-    setCentralWidget(central);
+    // On a screen smaller than the controls need (a laptop at twice the scale), the window still
+    // fits: its contents scroll instead.
+    auto* fit = Make<QScrollArea>("Fit");
+    fit->setWidgetResizable(true);
+    fit->setFrameShape(QFrame::NoFrame);
+    fit->setWidget(central);
+    setCentralWidget(fit);
 
     takendomsmenu = Make<QMenu>("takendomsmenu", this);
     MenuItem5 = Named(takendomsmenu->addAction(QStringLiteral("Open in Browser")), "MenuItem5");
@@ -207,6 +212,15 @@ QWidget* TMainForm::CreateScanOptions()
     SuffixesBtn->setToolTip(QStringLiteral("Check every name under more suffixes than the one chosen"));
     SP1 = SpinField("SP1", 10);
     SP2 = SpinField("SP2", 4);
+    // A minimum above the maximum would pass no name at all: raising one pulls the other along.
+    connect(SP2, &QSpinBox::valueChanged, SP1, [this](int minimum) {
+        if (SP1->value() < minimum)
+            SP1->setValue(minimum);
+    });
+    connect(SP1, &QSpinBox::valueChanged, SP2, [this](int maximum) {
+        if (SP2->value() > maximum)
+            SP2->setValue(maximum);
+    });
     SearchBtn = Button("SearchBtn", QStringLiteral("S&tart Scan"),
                        QStringLiteral("Runs a loaded file or a web page scan"));
     SearchBtn->setIcon(SearchImage(FSearchImageIndex));
@@ -289,8 +303,8 @@ QWidget* TMainForm::CreateWhoIsPanel()
 
 QWidget* TMainForm::CreateStatusLine()
 {
+    // As tall as its text needs, at every scale: a fixed height squashed the text.
     auto* line = Make<QWidget>("StatusLine");
-    line->setFixedHeight(19);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
@@ -310,7 +324,11 @@ QWidget* TMainForm::CreateStatusLine()
     PB1->setValue(0);
     PB1->setTextVisible(true);
     PB1->setFormat(QStringLiteral("%p%"));
-    PB1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #f0d000; }"));
+    PB1->setAlignment(Qt::AlignCenter);
+    // Light under dark text whatever the palette, so the percentage reads on the bar and beside it.
+    PB1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: #fff8d8; "
+                                      "color: #202020; text-align: center; }"
+                                      "QProgressBar::chunk { background: #f0d000; }"));
     row->addWidget(PB1);
     // The busy bar lies over the progress bar.
     WaitGrad = Make<TWaitingGradient>("WaitGrad", PB1);

@@ -57,12 +57,14 @@ void TMainForm::FormCreate()
     for (const std::string& moved : MoveCacheFiles(std::filesystem::current_path(), data))
         FMovedCaches << QString::fromStdString(moved);
     RemoveUnfinishedSaves(data);
-    Guarded([this] {
-        FExtraSuffixes = IniCtrl1.ReadStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"),
-                                              TSuffixPicker::MaxChecked);
-        if (!FExtraSuffixes.isEmpty())
-            SuffixesBtn->setText(QStringLiteral("Suffixes\u2026 (+%1)").arg(FExtraSuffixes.size()));
-    });
+    FExtraSuffixes = ReadOrReplace(
+        [this] {
+            return IniCtrl1.ReadStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"),
+                                        TSuffixPicker::MaxChecked);
+        },
+        QStringList(), QStringLiteral("ScanSuffixes"), &FReplacedSettings);
+    if (!FExtraSuffixes.isEmpty())
+        SuffixesBtn->setText(QStringLiteral("Suffixes\u2026 (+%1)").arg(FExtraSuffixes.size()));
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -78,11 +80,17 @@ void TMainForm::FormShow()
     for (QWidget* control : findChildren<QWidget*>())
         control->setToolTipDuration(HintHidePauseMs);
     FFirstShow = false;
-    StripNumChk->setChecked(IniCtrl1.ReadBool(QStringLiteral("StripNumbers"), QStringLiteral("Active"),
-                                              StripNumChk->isChecked()));
-    StripHash->setChecked(
-        IniCtrl1.ReadBool(QStringLiteral("StripHash"), QStringLiteral("Active"), StripHash->isChecked()));
+    // At start one value that cannot be read costs only itself: the others still apply.
+    for (QCheckBox* box : {StripNumChk, StripHash}) {
+        const QString section =
+            box == StripNumChk ? QStringLiteral("StripNumbers") : QStringLiteral("StripHash");
+        box->setChecked(ReadOrReplace(
+            [&] { return IniCtrl1.ReadBool(section, QStringLiteral("Active"), box->isChecked()); },
+            box->isChecked(), section + QStringLiteral("/Active"), &FReplacedSettings));
+    }
+    FStarting = true;
     LoadOptions();
+    FStarting = false;
     LoadServers();
     setWindowTitle(Latin1(Unscramble(CaptionMaker)) + QStringLiteral(" - ") +
                    Latin1(Unscramble(CaptionProgram)));
@@ -93,6 +101,12 @@ void TMainForm::FormShow()
                             QStringLiteral("The settings could not be read and were reset to their defaults. "
                                            "The old settings file was kept as %1.")
                                 .arg(FBrokenSettings));
+    if (!FReplacedSettings.isEmpty())
+        TModal::Information(this,
+                            QStringLiteral("These settings could not be read and were replaced by their "
+                                           "defaults:\n") +
+                                FReplacedSettings.join(QLatin1Char('\n')));
+    FReplacedSettings.clear();
     if (!FMovedCaches.isEmpty())
         StatusBar1->setText(
             QStringLiteral("Moved %1 cache files to %2").arg(FMovedCaches.size()).arg(FDataFolder));
@@ -100,7 +114,7 @@ void TMainForm::FormShow()
 
 void TMainForm::LoadOptions()
 {
-    FOptForm->LoadControls();
+    FOptForm->LoadControls(FStarting ? &FReplacedSettings : nullptr);
     OptFormLoaded();
 }
 
@@ -126,7 +140,11 @@ void TMainForm::LoadServers()
 
 void TMainForm::OptFormLoaded()
 {
-    FRunCount = IniCtrl1.ReadInteger(QStringLiteral("RC"), QStringLiteral("SearchIndex"), 1) + 1;
+    FRunCount =
+        ReadOrReplace(
+            [this] { return IniCtrl1.ReadInteger(QStringLiteral("RC"), QStringLiteral("SearchIndex"), 1); },
+            1, QStringLiteral("RC/SearchIndex"), FStarting ? &FReplacedSettings : nullptr) +
+        1;
     if (FRunCount % 5 == 0)
         StartUpdateCheck();
     ApplyOptions();
@@ -207,6 +225,11 @@ void TMainForm::FormDestroy()
         IniCtrl1.WriteBool(QStringLiteral("StripNumbers"), QStringLiteral("Active"),
                            StripNumChk->isChecked());
         IniCtrl1.WriteBool(QStringLiteral("StripHash"), QStringLiteral("Active"), StripHash->isChecked());
+        // Where it was, for the next start; a window never shown has nowhere to be.
+        if (!FFirstShow)
+            for (const auto& [name, value] :
+                 {std::pair{"Left", x()}, {"Top", y()}, {"Width", width()}, {"Height", height()}})
+                IniCtrl1.WriteInteger(QStringLiteral("Window"), QLatin1String(name), value);
         // Never loaded, the counter is not known, and writing it would start it again.
         if (FRunCount > 0)
             IniCtrl1.WriteInteger(QStringLiteral("RC"), QStringLiteral("SearchIndex"), FRunCount);

@@ -94,8 +94,6 @@ void TOptForm::CreateControls()
 
     OKBtn = Make<QPushButton>("OKBtn", QStringLiteral("OK"), this);
     AbortBtn = Make<QPushButton>("AbortBtn", QStringLiteral("Cancel"), this);
-    StatusBar1 = Make<QLabel>("StatusBar1", QStringLiteral("Ready..."), this);
-    StatusBar1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // Enter belongs to the dialog as a whole (FormKeyPress), not to the focused button.
     for (QPushButton* button : {SpeedButton1, SpeedButton2, OKBtn, AbortBtn})
         button->setAutoDefault(false);
@@ -139,19 +137,25 @@ void TOptForm::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(body);
-    layout->addWidget(StatusBar1);
 }
 
-void TOptForm::LoadControls()
+void TOptForm::LoadControls(QStringList* replaced)
 {
-    for (const TSwitch& option : Switches)
+    for (const TSwitch& option : Switches) {
+        const QString section = QString::fromLatin1(option.Section);
         (this->*option.Box)
-            ->setChecked(IniCtrl1.ReadBool(QString::fromLatin1(option.Section), Active, option.Default));
+            ->setChecked(ReadOrReplace([&] { return IniCtrl1.ReadBool(section, Active, option.Default); },
+                                       option.Default, section + QLatin1Char('/') + Active, replaced));
+    }
     IgnCB->clear();
-    for (const QString& phrase : IniCtrl1.ReadStrings(IgnoreSection, IgnorePrefix))
+    for (const QString& phrase :
+         ReadOrReplace([&] { return IniCtrl1.ReadStrings(IgnoreSection, IgnorePrefix); }, QStringList(),
+                       IgnoreSection, replaced))
         InsertSorted(phrase);
     // A stored index outside the list leaves no way selected.
-    IgnrWay->setCurrentIndex(IniCtrl1.ReadInteger(IgnoreWaySection, IgnoreWayName, 0));
+    IgnrWay->setCurrentIndex(
+        ReadOrReplace([&] { return IniCtrl1.ReadInteger(IgnoreWaySection, IgnoreWayName, 0); }, 0,
+                      IgnoreWaySection + QLatin1Char('/') + IgnoreWayName, replaced));
 }
 
 bool TOptForm::RunInTrayActive() const
@@ -220,7 +224,6 @@ void TOptForm::showEvent(QShowEvent* event)
 void TOptForm::keyPressEvent(QKeyEvent* event)
 {
     // Enter reaches here from every control, as none of them takes it (no button is auto-default).
-    // Escape is not Cancel here, so QDialog's own key handling is passed over.
     if (!FormKeyPress(*event))
         QWidget::keyPressEvent(event);
 }
@@ -237,8 +240,13 @@ void TOptForm::FormActivate()
     });
 }
 
+// Escape is Cancel, as in every dialog of the desktop.
 bool TOptForm::FormKeyPress(const QKeyEvent& event)
 {
+    if (event.key() == Qt::Key_Escape) {
+        AbortBtnClick();
+        return true;
+    }
     if (!IsEnter(event))
         return false;
     OKBtnClick();

@@ -24,8 +24,9 @@ class TOptForm : public QDialog
   public:
     explicit TOptForm(QWidget* parent = nullptr);
 
-    // Fills every control from the store; throws TIniError when the store fails.
-    void LoadControls();
+    // Fills every control from the store; throws TIniError when the store fails, unless replaced is
+    // given: each value that cannot be read then takes its default and is named there.
+    void LoadControls(QStringList* replaced = nullptr);
 
     // The states of the check boxes, named after their sections in the store.
     bool RunInTrayActive() const;
@@ -92,5 +93,4 @@ class TOptForm : public QDialog
     QCheckBox* NeverTwice = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* AbortBtn = nullptr;
-    QLabel* StatusBar1 = nullptr;
 };

@@ -230,6 +230,9 @@ TEST_F(MainFormShellTest, ABrokenSettingsFileIsSetAsideAndTheProgramStartsFromTh
         std::string bytes;
     } cases[] = {
         {"not INI", "[Sort Alpha\nActive==\"\n[[[\n\"unterminated\n"},
+        // Read only at the first look into it: such a file used to pass start-up unnoticed and fail
+        // every write at exit.
+        {"text without a setting in it", "this is just some text\nwith no equals at all\n%%%\n"},
         {"binary", std::string("\x7f"
                                "ELF\0\0\x01[RC]\nSearchIndex=9\n",
                                22)},
@@ -252,4 +255,40 @@ TEST_F(MainFormShellTest, ABrokenSettingsFileIsSetAsideAndTheProgramStartsFromTh
         EXPECT_TRUE(ShownTexts(TModalKind::Error).isEmpty()) << c.what;
         EXPECT_EQ(Store.ReadInteger("RC", "SearchIndex", 0), 2) << c.what << ": a fresh file at exit";
     }
+}
+
+// One value that could not be read used to make the start skip every option and the whole
+// "Servers" section until the program was restarted.
+TEST_F(MainFormShellTest, AValueThatCannotBeReadFallsBackAloneAndIsNamedOnce)
+{
+    TWhoisTestServer moved({TWhoisTestServer::Answer(TakenComAnswer())});
+    Form.reset();
+    WriteText(TIniCtrl::FileName(),
+              "[Sort Alpha]\nActive=1, 2\n[Ignore Words]\nActive=1\n[StripHash]\nActive=0\n"
+              "[Servers]\nwhois.com=127.0.0.1:" +
+                  std::to_string(moved.Port()) + "\n");
+    Shown.clear();
+    Form = MakeForm();
+    Form->show();
+    EXPECT_EQ(
+        ShownTexts(TModalKind::Information),
+        QStringList{
+            "These settings could not be read and were replaced by their defaults:\nSort Alpha/Active"});
+    EXPECT_TRUE(ShownTexts(TModalKind::Error).isEmpty());
+    EXPECT_FALSE(Form->OptForm().SortAlphaActive()) << "the default";
+    EXPECT_TRUE(Form->OptForm().IgnoreWordsActive()) << "the others still apply";
+    EXPECT_FALSE(Find<QCheckBox>("StripHash")->isChecked());
+    Find<QLineEdit>("QuickDom")->setText("moved");
+    Run("QuickSearchBtn");
+    EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\n"}) << "and so do the servers";
+}
+
+TEST_F(MainFormShellTest, TheWindowOpensWhereItWasClosed)
+{
+    Form->show();
+    Form->resize(700, 500);
+    Form->move(20, 10);
+    const QRect place(Form->pos(), Form->size());
+    Restart();
+    EXPECT_EQ(QRect(Form->pos(), Form->size()), place);
 }

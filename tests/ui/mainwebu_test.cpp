@@ -20,6 +20,8 @@
 #include "MainFormFixture.h"
 #include "UnansweredListener.h"
 
+#include <sys/stat.h>
+
 using MainFormRunTest = TMainFormTest;
 
 TEST_F(MainFormRunTest, ControlsCarryTheirCaptionsAndHints)
@@ -345,4 +347,67 @@ TEST_F(MainFormRunTest, MoreInfoIsOfferedWhereTheRegistryNamesARegistrar)
     quick->setCurrentIndex(2);
     emit quick->activated(2);
     EXPECT_FALSE(Find<QWidget>("WhoIsBtn")->isHidden()) << ".org";
+}
+
+// "Min Chars" above "Max Chars" used to be accepted, and the scan then silently checked nothing.
+TEST_F(MainFormRunTest, TheLengthLimitsKeepTheMinimumAtMostTheMaximum)
+{
+    auto* max = Find<QSpinBox>("SP1");
+    auto* min = Find<QSpinBox>("SP2");
+    min->setValue(12);
+    EXPECT_EQ(max->value(), 12) << "raising the minimum pulls the maximum along";
+    max->setValue(6);
+    EXPECT_EQ(min->value(), 6) << "lowering the maximum pulls the minimum along";
+    EXPECT_LE(min->value(), max->value());
+}
+
+// "Load &File" of a pipe or a device used to hang the window at full speed in the line count.
+TEST_F(MainFormRunTest, OnlyARegularFileIsTakenAsAScanFile)
+{
+    const QString fifo = Folder.filePath("pipe");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        Shown.clear();
+        Answers.push_back({true, path});
+        Click("CheckitBtn");
+        EXPECT_EQ(Form->Activity(), TActivity::Idle) << path.toStdString() << ": nothing is counted";
+        EXPECT_EQ(ShownTexts(TModalKind::Information),
+                  QStringList{path + " is not a regular file, so it cannot be scanned."});
+        EXPECT_TRUE(Form->ScanFileName().isEmpty());
+    }
+}
+
+TEST_F(MainFormRunTest, CountingABigFileHoldsNothingUpAndStopEndsIt)
+{
+    const QString big = Folder.filePath("big.txt");
+    {
+        std::ofstream file(big.toStdString(), std::ios::binary);
+        const std::string line(1000, 'a');
+        for (int i = 0; i < 300000; ++i)
+            file << line << "\n";
+    }
+    Answers.push_back({true, big});
+    Click("CheckitBtn");
+    EXPECT_EQ(Form->Activity(), TActivity::Loading) << "counted in the background";
+    Click("CancelBtn");
+    WaitIdle();
+    EXPECT_TRUE(Form->ScanFileName().isEmpty()) << "a stopped count loads nothing";
+    EXPECT_EQ(Text("StatusBar3"), "Ready...");
+}
+
+// The caches used to be written into whatever folder the program was started from.
+TEST_F(MainFormRunTest, CachesOfTheStartUpFolderMoveToTheDataFolderOnceAndTheStatusLineSaysSo)
+{
+    Form.reset();
+    const QString startup = Folder.filePath("startup");
+    QDir().mkpath(startup);
+    WriteText(startup + "/regi.com.cnf", "old\r\n");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(startup);
+    Form = MakeForm();
+    Form->show();
+    QDir::setCurrent(before);
+    EXPECT_EQ(Text("StatusBar1"), "Moved 1 cache files to " + Data.path());
+    EXPECT_EQ(ReadText(DataFile("regi.com.cnf")), "old\r\n");
+    EXPECT_FALSE(QFile::exists(startup + "/regi.com.cnf"));
 }

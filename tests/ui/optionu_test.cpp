@@ -1,3 +1,4 @@
+#include "ignword.h"
 #include "optionu.h"
 
 #include <QCheckBox>
@@ -262,16 +263,20 @@ TEST_F(OptFormTest, CancelledListAndWayStayInEffectUntilNextOpening)
     EXPECT_TRUE(FForm.IgnoreWordsActive());
 }
 
-TEST_F(OptFormTest, EnterAnywhereConfirmsAndEscapeDoesNotClose)
+TEST_F(OptFormTest, EnterAnywhereConfirmsAndEscapeCancels)
 {
     for (const char* focused : {"SortAlpha", "IgnCB", "IgnrWay", "AbortBtn"}) {
         Open();
         QSignalSpy confirmed(&FForm, &TOptForm::Confirmed);
         QWidget* control = Control<QWidget>(focused);
+        Box("SortAlpha")->setChecked(true);
         QTest::keyClick(control, Qt::Key_Escape);
-        QTest::keyClick(&FForm, Qt::Key_Escape);
-        EXPECT_TRUE(FForm.isVisible()) << focused;
+        EXPECT_FALSE(FForm.isVisible()) << focused;
+        EXPECT_EQ(FForm.result(), QDialog::Rejected) << focused;
+        EXPECT_EQ(confirmed.count(), 0) << focused;
+        EXPECT_FALSE(QFile::exists(TIniCtrl::FileName())) << focused << ": Escape writes nothing";
 
+        Open();
         Box("SortAlpha")->setChecked(true);
         QTest::keyClick(control, Qt::Key_Return);
         EXPECT_FALSE(FForm.isVisible()) << focused;
@@ -279,6 +284,28 @@ TEST_F(OptFormTest, EnterAnywhereConfirmsAndEscapeDoesNotClose)
         EXPECT_EQ(confirmed.count(), 1) << focused;
         EXPECT_TRUE(TIniCtrl().ReadBool("Sort Alpha", "Active", false)) << focused;
         QFile::remove(TIniCtrl::FileName());
+    }
+}
+
+TEST(IgnFormTest, EnterAddsThePhraseTypedAndEscapeCancels)
+{
+    const struct
+    {
+        const char* typed;
+        Qt::Key key;
+        bool accepted;
+    } cases[] = {{"shop", Qt::Key_Return, true},
+                 {"shop", Qt::Key_Enter, true},
+                 {"shop", Qt::Key_Escape, false},
+                 {"", Qt::Key_Return, false}};
+    for (const auto& c : cases) {
+        TIgnForm form;
+        form.show();
+        auto* phrase = form.findChild<QLineEdit*>("Phrase");
+        phrase->setText(QLatin1String(c.typed));
+        QTest::keyClick(phrase, c.key);
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted) << c.typed << " " << c.key;
+        EXPECT_EQ(form.isVisible(), !c.accepted && c.key != Qt::Key_Escape) << c.typed << " " << c.key;
     }
 }
 
