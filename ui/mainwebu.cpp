@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -196,8 +197,10 @@ void TMainForm::PlaceWindow()
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     // The frame is not known before the window is shown; a title bar and borders of this size are
     // what desktops draw.
-    const QRect place =
-        WindowPlace(available, saved, QSize(PreferredWidth, PreferredHeight), QMargins(4, 32, 4, 4));
+    // No smaller than the controls need, where the screen has the room.
+    const QSize needed = static_cast<QScrollArea*>(centralWidget())->widget()->minimumSizeHint();
+    const QSize preferred = needed.expandedTo(QSize(PreferredWidth, PreferredHeight));
+    const QRect place = WindowPlace(available, saved, preferred, QMargins(4, 32, 4, 4));
     resize(place.size());
     move(place.topLeft());
 }
