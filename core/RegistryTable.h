@@ -24,6 +24,11 @@ struct TWhoisServer
     std::string Wording;
     // Whether the registry's record names a registrar whose own server holds the details.
     bool MoreInfo = false;
+    // What is sent for a domain, "NAME" standing for it ("NAME/e", "-T dn,ace NAME"); empty: the
+    // domain alone.
+    std::string Query;
+    // The questions the registry allows a user a day, counted across runs; 0: none published.
+    int DailyLimit = 0;
 };
 using TWhoisServerTable = std::map<std::string, TWhoisServer, std::less<>>;
 using TRegistryTable = std::shared_ptr<const TWhoisServerTable>;

@@ -157,6 +157,12 @@ std::string RdapDomainUrl(std::string_view base, std::string_view asked)
 }
 
 namespace {
+bool IsLoopback(std::string_view url)
+{
+    return url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/") ||
+           url.starts_with("http://localhost:") || url.starts_with("http://localhost/");
+}
+
 // The sockets libcurl wants waited on, and when it wants to be called anyway.
 struct TCurlWaits
 {
@@ -196,9 +202,11 @@ TRdapClient::TReply TRdapClient::Get(const std::string& url, const TStopSignal* 
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Registries and redirectors move questions on (RFC 7480), up to five times, and never from
+    // https to plain http; a loopback test service alone may redirect over http.
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, IsLoopback(url) ? "http,https" : "https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(MaxRedirects));
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeoutMs));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(TotalTimeoutMs));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);

@@ -18,6 +18,7 @@ class TRdapClient
 {
   public:
     static constexpr std::size_t MaxBodyBytes = 1024 * 1024;
+    static constexpr int MaxRedirects = 5;
 
     struct TReply
     {
@@ -31,8 +32,8 @@ class TRdapClient
     int ConnectTimeoutMs = 15000;
     int TotalTimeoutMs = 30000;
 
-    // GET url with the RDAP media types, following no redirect of another scheme; Aborted when
-    // stop came first.
+    // GET url with the RDAP media types, following up to MaxRedirects redirects, to https only
+    // (plain http on loopback); Aborted when stop came first.
     TReply Get(const std::string& url, const TStopSignal* stop = nullptr);
 };
 

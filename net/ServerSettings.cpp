@@ -1,5 +1,8 @@
 #include "ServerSettings.h"
 
+#include "myutils.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -53,12 +56,27 @@ bool SetRdapBase(TWhoisServer& server, std::string_view value)
     return true;
 }
 
+// ".xyz", ".co.uk": what a suffix a user adds may look like.
+bool IsSuffix(std::string_view text)
+{
+    return text.size() > 1 && text.front() == '.' && text.back() != '.' &&
+           std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+           });
+}
+
 bool Apply(TWhoisServerTable& servers, const std::string& key, const std::string& value)
 {
     for (const std::string_view field : {"whois", "rdap", "spacing"}) {
         if (!key.starts_with(field))
             continue;
-        const auto entry = servers.find(std::string_view(key).substr(field.size()));
+        const std::string suffix = LowerCase(std::string_view(key).substr(field.size()));
+        auto entry = servers.find(suffix);
+        // A server or service for a suffix the table lacks adds it; its answers are read by the
+        // wording most registries share, then the old markers.
+        if (entry == servers.end() && field != "spacing" && IsSuffix(suffix))
+            entry = servers.emplace(suffix, TWhoisServer{"", 43, DefaultWhoisSpacingMs, "", "", false, "", 0})
+                        .first;
         if (entry == servers.end())
             return false;
         TWhoisServer& server = entry->second;

@@ -50,6 +50,9 @@ TWhoisServerTable DefaultWhoisServers()
     // Thin registries name the registrar whose own server holds the record; PIR keeps it itself.
     for (const char* suffix : {".com", ".net", ".org"})
         servers[suffix].MoreInfo = true;
+    // Nominet allows a user 1,000 questions a day.
+    for (const char* suffix : {".co.uk", ".me.uk"})
+        servers[suffix].DailyLimit = 1000;
     return servers;
 }
 

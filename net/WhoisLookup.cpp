@@ -118,7 +118,10 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
                                     std::string_view suffix, const TStopSignal& stop)
 {
     std::string answer;
-    const TQueryResult query = AskHost(server.Host, server.Port, server.SpacingMs, asked, answer, stop);
+    std::string request = server.Query.empty() ? asked : server.Query;
+    if (const std::size_t at = request.find("NAME"); !server.Query.empty() && at != std::string::npos)
+        request.replace(at, 4, asked);
+    const TQueryResult query = AskHost(server.Host, server.Port, server.SpacingMs, request, answer, stop);
     if (query == TQueryResult::Aborted)
         return NotAnswered(TNoAnswer::Stopped);
     if (query == TQueryResult::Unreachable)

@@ -53,5 +53,6 @@ class TWhoisLookup : public TNameLookup
     TWhoisClient FClient;
     TRdapClient FRdap;
     std::map<std::string, std::chrono::steady_clock::time_point> FDownUntil; // WHOIS hosts
+    std::map<std::string, std::chrono::steady_clock::time_point> FLastRdap;  // by base: the last question
     std::set<std::string> FRefused; // registries that refused the rest of this run
 };

@@ -131,3 +131,30 @@ TEST(RdapClient, ARecordOfAnotherDomainIsNoVerdict)
 }
 
 } // namespace
+
+namespace {
+// RFC 7480: a registry or a redirector answers with the service that holds the record.
+TEST(RdapClient, RedirectsAreFollowedFiveTimesAtMost)
+{
+    THttpTestServer registry({THttpTestServer::Reply(200, Domain)});
+    const std::string target = registry.Base() + "other/domain/google.biz";
+    for (const int status : {301, 302, 303, 307, 308}) {
+        THttpTestServer redirector({THttpTestServer::Reply(status, "", {"Location: " + target})});
+        TRdapClient client;
+        EXPECT_EQ(RdapResult(client.Get(redirector.Base() + "domain/google.biz"), "google.biz").Verdict.Kind,
+                  TVerdictKind::Taken)
+            << status;
+    }
+    THttpTestServer loop({THttpTestServer::Reply(302)});
+    loop.SetResponses({THttpTestServer::Reply(302, "", {"Location: " + loop.Base() + "again"})});
+    TRdapClient client;
+    const TCheckResult looped = RdapResult(client.Get(loop.Base() + "domain/google.biz"), "google.biz");
+    EXPECT_EQ(looped.Verdict.Kind, TVerdictKind::NotAnswered);
+    EXPECT_EQ(loop.Requests().size(), std::size_t(TRdapClient::MaxRedirects + 1));
+
+    THttpTestServer limited({THttpTestServer::Reply(429)});
+    const TCheckResult unnamed = RdapResult(client.Get(limited.Base() + "domain/x.biz"), "x.biz");
+    EXPECT_EQ(unnamed.Verdict.Kind, TVerdictKind::Limited);
+    EXPECT_EQ(unnamed.Verdict.WaitSeconds, std::nullopt) << "no Retry-After: the lookup's own back-off";
+}
+} // namespace

@@ -13,6 +13,9 @@ TEST(ServerSettings, KnownKeysOverrideAndTheRestIsRejected)
         {"rdap.net", ""},
         {"spacing.co.uk", "500"},
         {"whois.xyz", "whois.nic.xyz"},
+        {"rdap.example", "https://rdap.example/"},
+        {"spacing.zz", "300"},
+        {"whois.", "whois.nic.dot"},
         {"spacing.com", "fast"},
         {"spacing.net", "-1"},
         {"rdap.org", "ftp://rdap.example/"},
@@ -31,8 +34,13 @@ TEST(ServerSettings, KnownKeysOverrideAndTheRestIsRejected)
     EXPECT_EQ(servers.at(".me.uk").SpacingMs, 250) << "each suffix has its own entries";
     EXPECT_EQ(servers.at(".com").Host, "whois.verisign-grs.com");
     EXPECT_EQ(servers.at(".info").Host, "") << "a rejected entry changes nothing";
+    // A server or a service for a suffix the table lacks adds the suffix, its wording unknown.
+    EXPECT_EQ(servers.at(".xyz").Host, "whois.nic.xyz");
+    EXPECT_EQ(servers.at(".xyz").Wording, "");
+    EXPECT_EQ(servers.at(".example").RdapBase, "https://rdap.example/");
+    EXPECT_EQ(servers.count(".zz"), 0u) << "a pace alone adds nothing";
     EXPECT_EQ(rejected,
-              (std::vector<std::string>{"whois.info=[::1]", "whois.xyz=whois.nic.xyz", "spacing.com=fast",
-                                        "spacing.net=-1", "rdap.org=ftp://rdap.example/",
+              (std::vector<std::string>{"whois.info=[::1]", "spacing.zz=300", "whois.=whois.nic.dot",
+                                        "spacing.com=fast", "spacing.net=-1", "rdap.org=ftp://rdap.example/",
                                         "whois.com=bad host", "whois.me.uk=host:99999", "colour.com=blue"}));
 }

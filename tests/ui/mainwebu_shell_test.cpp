@@ -205,12 +205,13 @@ TEST_F(MainFormShellTest, TheServersSectionMovesASuffixToAnotherServerAndSaysWha
         QSettings file(TIniCtrl::FileName(), QSettings::IniFormat);
         file.setValue(QStringLiteral("Servers/whois.com"), QStringLiteral("127.0.0.1:%1").arg(moved.Port()));
         file.setValue(QStringLiteral("Servers/spacing.com"), QStringLiteral("0"));
-        file.setValue(QStringLiteral("Servers/whois.xyz"), QStringLiteral("whois.nic.xyz"));
+        file.setValue(QStringLiteral("Servers/whois.com.example"), QStringLiteral("bad host"));
     }
     Form->show();
     ASSERT_EQ(ShownTexts(TModalKind::Information).size(), 1);
-    EXPECT_EQ(ShownTexts(TModalKind::Information)[0], "These entries of the \"Servers\" settings were not "
-                                                      "understood and are ignored:\nwhois.xyz=whois.nic.xyz");
+    EXPECT_EQ(ShownTexts(TModalKind::Information)[0],
+              "These entries of the \"Servers\" settings were not "
+              "understood and are ignored:\nwhois.com.example=bad host");
 
     Find<QLineEdit>("QuickDom")->setText("moved");
     Run("QuickSearchBtn");

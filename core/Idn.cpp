@@ -1,0 +1,150 @@
+#include "Idn.h"
+
+#include <idn2.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+struct TFree
+{
+    void operator()(char* text) const { std::free(text); }
+};
+using TIdnText = std::unique_ptr<char, TFree>;
+
+// The length of the UTF-8 sequence that starts with byte, 0 for a byte no sequence starts with.
+std::size_t SequenceLength(unsigned char byte)
+{
+    if (byte < 0x80)
+        return 1;
+    if (byte >= 0xc2 && byte <= 0xdf)
+        return 2;
+    if (byte >= 0xe0 && byte <= 0xef)
+        return 3;
+    if (byte >= 0xf0 && byte <= 0xf4)
+        return 4;
+    return 0;
+}
+
+// Whether the character (one UTF-8 sequence) may stand in a domain name label: IDNA maps and accepts
+// it on its own. Asked once per character, as a text holds few distinct ones.
+bool MayStandInName(std::string_view character)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, bool> known;
+    const std::lock_guard guard(lock);
+    const auto found = known.find(std::string(character));
+    if (found != known.end())
+        return found->second;
+    char* ascii = nullptr;
+    const int status = idn2_to_ascii_8z(std::string(character).c_str(), &ascii,
+                                        IDN2_NONTRANSITIONAL | IDN2_USE_STD3_ASCII_RULES);
+    const TIdnText owned(ascii);
+    // A character mapped to nothing (a soft hyphen, a joiner) or to a dot is no letter.
+    const bool allowed =
+        status == IDN2_OK && ascii && *ascii && std::string_view(ascii).find('.') == std::string_view::npos;
+    known.emplace(std::string(character), allowed);
+    return allowed;
+}
+} // namespace
+
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
+        if (length == 0 || at + length > text.size())
+            return false;
+        for (std::size_t i = 1; i < length; ++i)
+            if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80)
+                return false;
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const unsigned char next = length > 1 ? static_cast<unsigned char>(text[at + 1]) : 0;
+        // Overlong three-byte forms, UTF-16 surrogates, and beyond U+10FFFF.
+        if ((lead == 0xe0 && next < 0xa0) || (lead == 0xed && next >= 0xa0) ||
+            (lead == 0xf0 && next < 0x90) || (lead == 0xf4 && next >= 0x90))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(std::string_view text)
+{
+    std::string utf8;
+    utf8.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += char(0xc0 | (byte >> 6));
+            utf8 += char(0x80 | (byte & 0x3f));
+        }
+    }
+    return utf8;
+}
+
+std::string AsUtf8(std::string_view text)
+{
+    return IsUtf8(text) ? std::string(text) : Latin1ToUtf8(text);
+}
+
+std::size_t CharacterCount(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return count;
+}
+
+std::optional<std::string> ToAscii(std::string_view utf8)
+{
+    char* ascii = nullptr;
+    const int status = idn2_to_ascii_8z(std::string(utf8).c_str(), &ascii, IDN2_NONTRANSITIONAL);
+    const TIdnText owned(ascii);
+    if (status != IDN2_OK || !ascii)
+        return std::nullopt;
+    return std::string(ascii);
+}
+
+std::string ToUnicode(std::string_view ascii)
+{
+    if (ascii.find("xn--") == std::string_view::npos)
+        return std::string(ascii);
+    char* unicode = nullptr;
+    const int status = idn2_to_unicode_8z8z(std::string(ascii).c_str(), &unicode, 0);
+    const TIdnText owned(unicode);
+    return status == IDN2_OK && unicode ? std::string(unicode) : std::string(ascii);
+}
+
+std::optional<TInternationalName> CleanInternational(std::string_view utf8Word, bool stripNumbers,
+                                                     bool stripHashes)
+{
+    const std::size_t possessive = utf8Word.find("'s");
+    std::string kept;
+    for (std::size_t at = 0; at < utf8Word.size();) {
+        if (at == possessive) {
+            at += 2;
+            continue;
+        }
+        const char c = utf8Word[at];
+        const std::size_t length = std::max<std::size_t>(SequenceLength(static_cast<unsigned char>(c)), 1);
+        const std::string_view character = utf8Word.substr(at, length);
+        at += length;
+        if (length == 1) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (letter || (!stripNumbers && c >= '0' && c <= '9') || (!stripHashes && c == '-'))
+                kept += c;
+        } else if (MayStandInName(character)) {
+            kept += character;
+        }
+    }
+    if (kept.empty())
+        return std::nullopt;
+    const std::optional<std::string> ascii = ToAscii(kept);
+    if (!ascii)
+        return std::nullopt;
+    return TInternationalName{ToUnicode(*ascii), *ascii};
+}
