@@ -1,6 +1,10 @@
 // Turning a word into a candidate name and the filters a candidate must pass before it is queried.
 #include "Candidates.h"
 
+#include <algorithm>
+
+#include "Idn.h"
+
 TCharSet AllowedChars(bool stripNumbers, bool stripHashes)
 {
     TCharSet allowed;
@@ -70,5 +74,27 @@ void ApplyIgnoreList(std::string& name, const std::vector<std::string>& phrases,
 bool PassesLengthLimits(std::string_view name, int maxChars, int minChars)
 {
     const auto length = static_cast<long long>(name.size());
+    return length <= maxChars && length >= minChars;
+}
+
+TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool international)
+{
+    const bool ascii =
+        std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!international || ascii)
+        return {CleanCandidate(word, allowed), {}};
+    const std::optional<TInternationalName> name =
+        CleanInternational(word, !allowed.test('0'), !allowed.test('-'));
+    if (!name)
+        return {};
+    // A word whose other characters all went is an ASCII name, and asked as one.
+    if (name->Shown == name->Asked)
+        return {name->Shown, {}};
+    return {name->Shown, name->Asked};
+}
+
+bool NameLengthPasses(std::string_view utf8Name, int maxChars, int minChars)
+{
+    const auto length = static_cast<long long>(CharacterCount(utf8Name));
     return length <= maxChars && length >= minChars;
 }

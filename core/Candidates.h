@@ -16,6 +16,19 @@ TCharSet AllowedChars(bool stripNumbers, bool stripHashes);
 // The word without its first "'s" and without every byte that allowed does not hold. May be empty.
 std::string CleanCandidate(std::string_view word, const TCharSet& allowed);
 
+// A word made a candidate name, with the form a registry is asked about it.
+struct TCandidate
+{
+    std::string Name;  // as users read it; may be empty
+    std::string Asked; // the ASCII form the registry is asked; empty when it is Name itself
+    const std::string& AskedName() const { return Asked.empty() ? Name : Asked; }
+};
+
+// The word cleaned into a candidate: with international names on and a word of other than ASCII
+// letters, the letters and digits of every script are kept and mapped as IDNA prescribes (a word
+// IDNA refuses gives an empty name); otherwise CleanCandidate's bytes exactly.
+TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool international);
+
 // The item index of the ignore-way list; None when nothing is selected.
 enum class TIgnoreWay
 {
@@ -28,5 +41,8 @@ enum class TIgnoreWay
 // Empties name when one of the phrases matches it in the given way. Comparisons are exact, case included.
 void ApplyIgnoreList(std::string& name, const std::vector<std::string>& phrases, TIgnoreWay way);
 
-// True when name is at most maxChars and at least minChars long.
+// True when name is at most maxChars and at least minChars long, in bytes; the checking run
+// counts the characters of UTF-8 names the same way through NameLengthPasses.
 bool PassesLengthLimits(std::string_view name, int maxChars, int minChars);
+// The limits counted in the characters users see.
+bool NameLengthPasses(std::string_view utf8Name, int maxChars, int minChars);

@@ -48,6 +48,65 @@ bool MayStandInName(std::string_view character)
     known.emplace(std::string(character), allowed);
     return allowed;
 }
+// A mark that combines with the letter before it (a diaeresis written apart from its "a"): IDNA
+// refuses it alone and takes it after a letter.
+bool IsCombiningMark(std::string_view character)
+{
+    return !MayStandInName(character) && MayStandInName("a" + std::string(character));
+}
+
+char32_t CodePoint(std::string_view character)
+{
+    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(character[i])); };
+    switch (character.size()) {
+    case 1:
+        return byte(0);
+    case 2:
+        return (byte(0) & 0x1f) << 6 | (byte(1) & 0x3f);
+    case 3:
+        return (byte(0) & 0x0f) << 12 | (byte(1) & 0x3f) << 6 | (byte(2) & 0x3f);
+    default:
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3f) << 12 | (byte(2) & 0x3f) << 6 | (byte(3) & 0x3f);
+    }
+}
+
+// The scripts whose letters look alike: a name mixing them ("pаypal" with a Cyrillic "а") is a
+// look-alike no registry takes.
+enum class TScript
+{
+    Other,
+    Latin,
+    Greek,
+    Cyrillic,
+};
+
+TScript ScriptOf(char32_t c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 0xc0 && c <= 0x24f) || (c >= 0x1e00 && c <= 0x1eff))
+        return TScript::Latin;
+    if ((c >= 0x370 && c <= 0x3ff) || (c >= 0x1f00 && c <= 0x1fff))
+        return TScript::Greek;
+    if (c >= 0x400 && c <= 0x52f)
+        return TScript::Cyrillic;
+    return TScript::Other;
+}
+
+bool MixesLookAlikeScripts(std::string_view utf8)
+{
+    TScript seen = TScript::Other;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length =
+            std::max<std::size_t>(SequenceLength(static_cast<unsigned char>(utf8[at])), 1);
+        const TScript script = ScriptOf(CodePoint(utf8.substr(at, length)));
+        at += length;
+        if (script == TScript::Other)
+            continue;
+        if (seen != TScript::Other && script != seen)
+            return true;
+        seen = script;
+    }
+    return false;
+}
 } // namespace
 
 bool IsUtf8(std::string_view text)
@@ -137,7 +196,7 @@ std::optional<TInternationalName> CleanInternational(std::string_view utf8Word, 
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             if (letter || (!stripNumbers && c >= '0' && c <= '9') || (!stripHashes && c == '-'))
                 kept += c;
-        } else if (MayStandInName(character)) {
+        } else if (MayStandInName(character) || (!kept.empty() && IsCombiningMark(character))) {
             kept += character;
         }
     }
@@ -146,5 +205,8 @@ std::optional<TInternationalName> CleanInternational(std::string_view utf8Word, 
     const std::optional<std::string> ascii = ToAscii(kept);
     if (!ascii)
         return std::nullopt;
-    return TInternationalName{ToUnicode(*ascii), *ascii};
+    std::string shown = ToUnicode(*ascii);
+    if (MixesLookAlikeScripts(shown))
+        return std::nullopt;
+    return TInternationalName{std::move(shown), *ascii};
 }

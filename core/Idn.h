@@ -31,6 +31,7 @@ struct TInternationalName
     std::string Shown; // the Unicode form
     std::string Asked; // the ASCII form
 };
-// None when nothing is left, or IDNA refuses what is.
+// None when nothing is left, or IDNA refuses what is, or it mixes the look-alike scripts (Latin,
+// Greek, Cyrillic) as no registry allows.
 std::optional<TInternationalName> CleanInternational(std::string_view utf8Word, bool stripNumbers,
                                                      bool stripHashes);

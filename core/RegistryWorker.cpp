@@ -107,7 +107,7 @@ void TRegistryWorker::Handle(const TQuestion& question)
         return;
     }
     case TQuestionKind::Details: {
-        TDetails details = FLookup->MoreInfo(question.Name + question.Suffix, registry, run.Stop);
+        TDetails details = FLookup->MoreInfo(question.AskedName() + question.Suffix, registry, run.Stop);
         if (!details.Stopped)
             FSink.DetailsFound(question, std::move(details));
         return;
@@ -117,12 +117,12 @@ void TRegistryWorker::Handle(const TQuestion& question)
     }
     if (!question.Text.empty())
         FSink.Checking(question);
-    TCheckResult result = FLookup->Check(question.Name, question.Suffix, registry, run.Stop);
+    TCheckResult result = FLookup->Check(question.AskedName(), question.Suffix, registry, run.Stop);
     // Its answer was cut short: filed nowhere.
     if (run.Stop.Raised() || result.Verdict.Reason == TNoAnswer::Stopped)
         return;
     if (result.Verdict.Kind == TVerdictKind::Taken && result.Verdict.Recognised && question.Cache) {
-        question.Cache->Add(question.Name);
+        question.Cache->Add(question.AskedName());
         question.Cache->FlushIfDue(std::chrono::steady_clock::now());
     }
     FSink.Answered(question, std::move(result));

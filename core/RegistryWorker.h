@@ -46,11 +46,14 @@ struct TQuestion
 {
     std::shared_ptr<TCommandRun> Run;
     TQuestionKind Kind = TQuestionKind::Ask;
-    std::string Name;
+    std::string Name;  // as users read it
+    std::string Asked; // the ASCII form the registry is asked; empty when it is Name itself
     std::string Suffix;
     std::string Text;             // the quick search's text, shown while it is checked
     std::size_t Line = 0;         // of the sources, from 1; 0 for a question of no line
     TWhoisCache* Cache = nullptr; // the suffix's, which a taken name joins
+
+    const std::string& AskedName() const { return Asked.empty() ? Name : Asked; }
 };
 
 // Where a worker's results go; called on the worker's thread.

@@ -19,9 +19,11 @@ struct TScanOptions
     bool IgnoreWords = false; // "Ignore words list active"
     std::vector<std::string> IgnorePhrases;
     TIgnoreWay IgnoreWay = TIgnoreWay::Ending;
-    bool NeverTwice = true; // a cached name is taken without asking
-    bool Sort = false;      // "Sort names alphabetically": once on, the lists stay sorted
-    bool TimeOut = true;    // "Time out if server is unavailable": off, a connect waits long
+    bool NeverTwice = true;    // a cached name is taken without asking
+    bool Sort = false;         // "Sort names alphabetically": once on, the lists stay sorted
+    bool TimeOut = true;       // "Time out if server is unavailable": off, a connect waits long
+    bool International = true; // "International names": words of every script, asked in ASCII form
+    bool DnsFirst = true;      // "Ask the DNS first": delegated names are taken without a question
 };
 
 enum class TScanCommand

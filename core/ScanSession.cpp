@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "Candidates.h"
+#include "Idn.h"
 #include "QuickSearch.h"
 #include "ScanFileReader.h"
 #include "SeenNames.h"
@@ -31,10 +32,10 @@ TListKind ListOf(const TVerdict& verdict)
 
 // Whether typed leaves something to ask. A star stands for a letter, so "*" alone is something;
 // "!!!" is not.
-bool SomethingToAsk(std::string typed, const TCharSet& allowed)
+bool SomethingToAsk(std::string typed, const TCharSet& allowed, bool international)
 {
     std::replace(typed.begin(), typed.end(), Star, 'a');
-    return !CleanCandidate(typed, allowed).empty();
+    return !CleanWord(typed, allowed, international).Name.empty();
 }
 } // namespace
 
@@ -82,11 +83,11 @@ std::string TScanSession::Start(TScanRequest request)
             return "You must load text file or web page first.";
         break;
     case TScanCommand::QuickSearch:
-        if (!SomethingToAsk(request.Typed, allowed))
+        if (!SomethingToAsk(request.Typed, allowed, options.International))
             return "Domain name cannot be blank.";
         break;
     case TScanCommand::Recheck:
-        if (CleanCandidate(request.Typed, allowed).empty())
+        if (CleanWord(request.Typed, allowed, options.International).Name.empty())
             return "Domain name cannot be blank.";
         break;
     case TScanCommand::MoreInfo:
@@ -171,9 +172,12 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
 {
     try {
         const TCharSet allowed = AllowedChars(run->Options.StripNumbers, run->Options.StripHashes);
-        const auto ask = [&](TQuestionKind kind, std::string name, const std::string& suffix,
-                             std::string text, std::size_t line, bool cached) {
-            TQuestion question{run, kind, std::move(name), suffix, std::move(text), line, nullptr};
+        const bool international = run->Options.International;
+        const auto ask = [&](TQuestionKind kind, TCandidate name, const std::string& suffix, std::string text,
+                             std::size_t line, bool cached) {
+            TQuestion question{
+                run,  kind,   std::move(name.Name), std::move(name.Asked), suffix, std::move(text),
+                line, nullptr};
             if (cached)
                 question.Cache = &CacheFor(suffix);
             return Dispatch(std::move(question));
@@ -189,8 +193,8 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
             CacheFor(suffix);
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 // A text whose cleaning leaves nothing is not asked: it would ask about the bare suffix.
-                std::string name = CleanCandidate(texts[i], allowed);
-                if (name.empty() || !seen.Insert(name, suffix))
+                TCandidate name = CleanWord(texts[i], allowed, international);
+                if (name.Name.empty() || !seen.Insert(name.AskedName(), suffix))
                     continue;
                 if (!ask(TQuestionKind::Ask, std::move(name), suffix, texts[i], i + 1, true))
                     break;
@@ -198,16 +202,18 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
             break;
         }
         case TScanCommand::Recheck:
-            ask(TQuestionKind::Ask, CleanCandidate(request.Typed, allowed), request.Suffixes.front(), {}, 0,
-                true);
+            ask(TQuestionKind::Ask, CleanWord(request.Typed, allowed, international),
+                request.Suffixes.front(), {}, 0, true);
             break;
         case TScanCommand::CheckAgain:
             for (const auto& [name, suffix] : request.Domains)
-                if (!ask(TQuestionKind::Ask, name, suffix, {}, 0, true))
+                if (!ask(TQuestionKind::Ask, CleanWord(name, AllowedChars(false, false), international),
+                         suffix, {}, 0, true))
                     break;
             break;
         case TScanCommand::MoreInfo:
-            ask(TQuestionKind::Details, request.Typed, request.Suffixes.front(), {}, 0, false);
+            ask(TQuestionKind::Details, CleanWord(request.Typed, AllowedChars(false, false), international),
+                request.Suffixes.front(), {}, 0, false);
             break;
         }
     } catch (const std::exception& failure) {
@@ -237,22 +243,27 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
             if (run->Stop.Raised())
                 return;
             ++lines;
+            // A line of 8-bit text that is not UTF-8 was written in Latin-1.
+            if (options.International && !IsUtf8(line))
+                line = Latin1ToUtf8(line);
             TFieldWalker words(line, ' ');
             while (words.Next(word)) {
-                std::string name = CleanCandidate(word, allowed);
+                TCandidate name = CleanWord(word, allowed, options.International);
                 if (options.IgnoreWords)
-                    ApplyIgnoreList(name, phrases, options.IgnoreWay);
-                if (!PassesLengthLimits(name, options.MaxChars, options.MinChars))
+                    ApplyIgnoreList(name.Name, phrases, options.IgnoreWay);
+                if (!NameLengthPasses(name.Name, options.MaxChars, options.MinChars))
                     continue;
+                const std::string& asked = name.AskedName();
                 for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
                     const std::string& suffix = request.Suffixes[i];
                     // One question per domain per run: a repeat would spend a registry's ration.
-                    if (!seen.Insert(name, suffix))
+                    if (!seen.Insert(asked, suffix))
                         continue;
-                    const bool cached = options.NeverTwice && caches[i]->Contains(name);
+                    const bool cached = options.NeverTwice && caches[i]->Contains(asked);
                     if (!Dispatch({run,
                                    cached ? TQuestionKind::Cached : TQuestionKind::Ask,
-                                   name,
+                                   name.Name,
+                                   name.Asked,
                                    suffix,
                                    {},
                                    lines,

@@ -468,6 +468,18 @@ TEST_F(ScanSession, MoreInfoAsksTheRegistryOfTheDomainsSuffix)
     EXPECT_EQ(Session->Registered.Count(), 0u);
 }
 
+TEST_F(ScanSession, AnInternationalNameIsAskedInAsciiFormAndListedInUnicode)
+{
+    // "Zürich" in UTF-8 on one line, in Latin-1 on the next: one name, asked once.
+    Run("Z\xc3\xbcrich Alpha\nZ\xfcrich\n");
+    EXPECT_EQ(Asked(), (TNames{"xn--zrich-kva.com", "Alpha.com"}));
+    EXPECT_EQ(Domains(Session->Registered), (TNames{"z\xc3\xbcrich.com", "Alpha.com"}));
+
+    Options.International = false;
+    Run("Z\xc3\xbcrich\n");
+    EXPECT_EQ(Asked(), TNames{"Zrich.com"}) << "off, the bytes outside the set are removed as ever";
+}
+
 TEST(SeenNames, TellsADomainAgainInAnyLetterCaseAndNothingElse)
 {
     TSeenNames seen;
