@@ -10,7 +10,9 @@ int main(int argc, char* argv[])
     // Lets a Wayland desktop match the window with its desktop entry, and so with its icon.
     QApplication::setDesktopFileName("sollentra");
 
-    TMainForm MainForm;
+    TMainFormSetup setup;
+    setup.SuffixSources = TSuffixSources{};
+    TMainForm MainForm(std::move(setup));
     MainForm.show();
     return app.exec();
 }

@@ -83,7 +83,10 @@ done
 # What a user's "apt install ./sollentra_*.deb" would do, without doing it.
 apt-get install --simulate "$build"/sollentra_*.deb >/dev/null
 
-# The program runs in a folder and with settings of its own, so nothing of the user's is touched.
-mkdir -p "$work/run" "$work/config"
-(cd "$work/run" && HOME="$work/run" XDG_CONFIG_HOME="$work/config" \
+# The program runs in a folder and with settings of its own, so nothing of the user's is touched. It
+# finds a fresh copy of IANA's suffix list there, so it asks nothing off this machine.
+mkdir -p "$work/run" "$work/config" "$work/data/Sollentra"
+bootstrap="$(dirname "$self")/../../shared/data/iana-rdap-dns.json"
+[ -f "$bootstrap" ] && cp "$bootstrap" "$work/data/Sollentra/iana-rdap-dns.json" && touch "$work/data/Sollentra/iana-rdap-dns.json"
+(cd "$work/run" && HOME="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   xvfb-run -a bash "$self" --on-display "$prefix/bin/sollentra")

@@ -1,6 +1,8 @@
 #include "ResultListModel.h"
 
+#include "Idn.h"
 #include "ResultList.h"
+#include "TextBytes.h"
 
 TResultListModel::TResultListModel(TResultList& list, QObject* parent)
     : QAbstractListModel(parent), FList(list)
@@ -49,7 +51,6 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || std::size_t(index.row()) >= FShown)
         return {};
-    // Names are read as the 8-bit text of their source.
-    const std::string domain = FList.Domain(std::size_t(index.row()));
-    return QString::fromLatin1(domain.data(), qsizetype(domain.size()));
+    // International names and suffixes in the form users read.
+    return Text(ToUnicode(FList.Domain(std::size_t(index.row()))));
 }

@@ -45,7 +45,7 @@ TSessionSetup SessionSetup(TMainFormSetup& setup, const QString& dataFolder, QOb
                            std::function<void()> wake)
 {
     TSessionSetup session;
-    session.Registries = std::make_shared<const TWhoisServerTable>(std::move(setup.WhoisServers));
+    session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
     session.MakeLookup = setup.MakeLookup ? std::move(setup.MakeLookup)
                                           : TLookupFactory([] { return std::make_unique<TWhoisLookup>(); });
     session.CacheFolder = dataFolder.toStdString();
@@ -64,7 +64,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
                                                                                  if (!FDrainTimer.isActive())
                                                                                      FDrainTimer.start();
                                                                              })),
-      FCounter(this), FPinger(this), FOpenUrl(std::move(setup.OpenUrl)),
+      FCounter(this), FPinger(this), FOpenUrl(std::move(setup.OpenUrl)), FBaseTable(setup.WhoisServers),
+      FSuffixSources(setup.SuffixSources),
       FVersionFileAddress(setup.VersionFileAddress.empty() ? VersionFileAddress() : setup.VersionFileAddress)
 {
     if (!FOpenUrl)
@@ -100,6 +101,17 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     FOptForm = new TOptForm(this);
     On(FOptForm, &TOptForm::Loaded, &TMainForm::OptFormLoaded);
     On(FOptForm, &TOptForm::Confirmed, &TMainForm::ApplyOptions);
+    connect(FOptForm, &TOptForm::UpdateSuffixes, this,
+            [this] { Guarded([this] { StartBootstrapUpdate(true); }); });
+    if (FSuffixSources) {
+        FPublicSuffixes = ReadPublicSuffixFile(FSuffixSources->PublicSuffixFile);
+        FBootstrap = ReadBootstrapFile(Bytes(BootstrapFile()));
+        CreateBootstrapGrabber();
+    }
+    RebuildRegistries();
+    for (QComboBox* list : {CB1, CB2})
+        connect(list->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, list] { Guarded([&] { SuffixTyped(list); }); });
     UpdateCommands();
 }
 
@@ -230,7 +242,7 @@ void TMainForm::UpdateCommands()
     for (QAction* command : {MenuItem3, MenuItem6})
         command->setEnabled(idle);
     // More Info applies where the registry's record names a registrar's server.
-    const std::string suffix = FPanel ? FPanel->Suffix : Bytes(CB2->currentText());
+    const std::string suffix = FPanel ? FPanel->Suffix : ChosenSuffix(CB2);
     const auto row = FSession.Registries()->find(suffix);
     WhoIsBtn->setVisible(row != FSession.Registries()->end() && row->second.MoreInfo);
     // The quick search shows each text it checks in the box.
@@ -289,7 +301,7 @@ void TMainForm::Finished(const TFinished& finished)
     if (!finished.Refusals.empty()) {
         QStringList text;
         for (const std::string& refusal : finished.Refusals)
-            text << Latin1(refusal);
+            text << Text(refusal);
         ShowLater([this, text] { TModal::Information(this, text.join(QLatin1Char('\n'))); });
     }
 }
@@ -346,7 +358,7 @@ void TMainForm::ShowNotAnswered(const std::vector<std::string>& names)
     StatusBar3->setText(QStringLiteral("Not answered %1").arg(names.size()));
     QStringList hint;
     for (std::size_t i = 0; i < std::min(names.size(), MaxNamesInHint); ++i)
-        hint << Latin1(names[i]);
+        hint << Text(names[i]);
     if (names.size() > MaxNamesInHint)
         hint << QStringLiteral("and %1 more").arg(names.size() - MaxNamesInHint);
     StatusBar3->setToolTip(hint.join(QLatin1Char('\n')));

@@ -25,6 +25,7 @@
 #include "IniCtrl.h"
 #include "Modal.h"
 #include "ScanSession.h"
+#include "SuffixTable.h"
 #include "Suffixes.h"
 
 class QCheckBox;
@@ -48,6 +49,14 @@ class TTrayIcon;
 class TWaitingGradient;
 class THttpGrabber;
 
+// Where the full table of suffixes comes from: the Public Suffix List on this machine, and the
+// address of IANA's RDAP bootstrap, fetched when it first is needed and every 30 days (empty: never).
+struct TSuffixSources
+{
+    std::string PublicSuffixFile = "/usr/share/publicsuffix/public_suffix_list.dat";
+    std::string BootstrapAddress = "https://data.iana.org/rdap/dns.json";
+};
+
 // What the window reaches outside the program through, given to it when it is made; tests point
 // the registries at loopback and record the addresses handed to the browser.
 struct TMainFormSetup
@@ -63,6 +72,9 @@ struct TMainFormSetup
     TLookupFactory MakeLookup;
     // Where the caches and the scan file are kept; empty means the user's data folder.
     QString DataFolder;
+    // None: the table is WhoisServers alone. Given: WhoisServers, the country registries, the
+    // bootstrap and the list together.
+    std::optional<TSuffixSources> SuffixSources;
 };
 
 // What is running; one routine enables the commands from it.
@@ -221,8 +233,24 @@ class TMainForm : public QMainWindow, private TScanEvents
     void SrchReadyTimerTimer();
     void SearchBtnMouseEnter();
     void GetNewFavPostsClick();
+    // The suffixes: the table, the selectors, the bootstrap (mainwebu_suffixes.cpp).
+    QString BootstrapFile() const;
+    void RebuildRegistries();
+    QString SuffixListText() const;
+    void FillSuffixLists();
+    // The suffix a selector has chosen, in ASCII form.
+    static std::string ChosenSuffix(const QComboBox* list);
+    // A suffix typed into a selector: chosen when the table knows it, refused with a message else.
+    void SuffixTyped(QComboBox* list);
+    void ShowExtraSuffixes();
     void SuffixesBtnClick();
     void CB2Change();
+    void CreateBootstrapGrabber();
+    void StartBootstrapUpdateIfDue();
+    // asked: by "Update suffix list", which is answered with a message; else on the status line.
+    void StartBootstrapUpdate(bool asked);
+    void BootstrapArrived(const std::string& stream);
+    void BootstrapFailed(const std::string& why);
     // The end of counting a source's lines: the source shown as loaded.
     void ScanFileCounted(const QString& path, const QString& source, std::size_t lines);
 
@@ -279,7 +307,13 @@ class TMainForm : public QMainWindow, private TScanEvents
     QElapsedTimer FSinceShown;
     std::vector<std::function<void()>> FLaterBoxes;
     std::optional<TResultEntry> FPanel;
-    QStringList FExtraSuffixes; // ticked under "Suffixes…", besides "Type"
+    QStringList FExtraSuffixes;   // ticked under "Suffixes…", besides "Type"
+    TWhoisServerTable FBaseTable; // the rows given when the window was made
+    std::vector<std::pair<std::string, std::string>> FServerEntries; // the "Servers" settings
+    std::optional<TSuffixSources> FSuffixSources;
+    std::optional<TBootstrap> FBootstrap; // the copy in use
+    std::vector<std::string> FPublicSuffixes;
+    bool FBootstrapAsked = false;
 
     QString Fod1FileName; // the scan file; empty while no source is loaded
     QString FWebAddress;  // the page of the current or last web load
@@ -348,5 +382,6 @@ class TMainForm : public QMainWindow, private TScanEvents
     TTrayIcon* Tico = nullptr;
     THttpGrabber* hget = nullptr;
     THttpGrabber* HGetUpd = nullptr;
+    THttpGrabber* HGetBoot = nullptr; // IANA's bootstrap
     QMenu* TrayMenu = nullptr;
 };

@@ -10,7 +10,7 @@
 
 void TMainForm::OpenInBrowser(const std::string& address)
 {
-    if (!FOpenUrl(QUrl(Latin1(address))))
+    if (!FOpenUrl(QUrl(Text(address))))
         TModal::Information(this,
                             QStringLiteral("The desktop could not open this address in a web browser:\n\n") +
                                 Latin1(address));

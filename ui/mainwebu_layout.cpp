@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,11 +65,15 @@ QLabel* StatusLabel(const char* name)
     return label;
 }
 
+// Filled from the registry table; a suffix may be typed, with completion from the list.
 QComboBox* SuffixList(const char* name)
 {
     auto* list = Make<QComboBox>(name);
-    for (const std::string_view suffix : Suffixes)
-        list->addItem(QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    list->completer()->setFilterMode(Qt::MatchStartsWith);
+    list->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     return list;
 }
 

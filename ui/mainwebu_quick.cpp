@@ -14,7 +14,7 @@ void TMainForm::QuickSearchBtnClick()
     request.Command = TScanCommand::QuickSearch;
     request.Typed = Bytes(QuickDom->text());
     request.Suggest = CoolName->isChecked();
-    request.Suffixes = {Bytes(CB2->currentText())};
+    request.Suffixes = {ChosenSuffix(CB2)};
     request.Options = ReadOptions();
     if (StartCommand(std::move(request), TActivity::QuickSearch) && CoolName->isChecked())
         SetBusy(true);

@@ -27,7 +27,6 @@
 #include "ScanFileReader.h"
 #include "TextBytes.h"
 #include "optionu.h"
-#include "suffixpick.h"
 
 // Written beside the old file and renamed over it, so a failed write leaves the old file whole.
 void TMainForm::WriteWholeFile(const QString& path, const QByteArray& bytes)
@@ -134,6 +133,8 @@ TScanOptions TMainForm::ReadOptions() const
     options.NeverTwice = FOptForm->NeverTwiceActive();
     options.Sort = FOptForm->SortAlphaActive();
     options.TimeOut = FOptForm->TimeoutActive();
+    options.International = FOptForm->InternationalActive();
+    options.DnsFirst = FOptForm->DnsFirstActive();
     return options;
 }
 
@@ -142,7 +143,7 @@ bool TMainForm::StartCommand(TScanRequest request, TActivity activity)
     const TScanCommand command = request.Command;
     const std::string refusal = FSession.Start(std::move(request));
     if (!refusal.empty()) {
-        TModal::Information(this, Latin1(refusal));
+        TModal::Information(this, Text(refusal));
         return false;
     }
     Animate1->SetActive(true);
@@ -195,39 +196,6 @@ void TMainForm::SrchReadyTimerTimer()
 void TMainForm::SearchBtnMouseEnter()
 {
     SrchReadyTimer->stop();
-}
-
-// --- Suffixes ------------------------------------------------------------------------------
-
-std::vector<std::string> TMainForm::ScanSuffixes() const
-{
-    std::vector<std::string> suffixes{Bytes(CB1->currentText())};
-    for (const QString& suffix : FExtraSuffixes)
-        if (Bytes(suffix) != suffixes.front())
-            suffixes.push_back(Bytes(suffix));
-    return suffixes;
-}
-
-void TMainForm::SuffixesBtnClick()
-{
-    QStringList known;
-    for (const auto& [suffix, registry] : *FSession.Registries())
-        known << Latin1(suffix);
-    TSuffixPicker picker(known, CB1->currentText(), FExtraSuffixes, this);
-    if (!TModal::Exec(picker))
-        return;
-    FExtraSuffixes = picker.Checked();
-    FExtraSuffixes.removeAll(CB1->currentText());
-    IniCtrl1.WriteStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"), FExtraSuffixes,
-                          TSuffixPicker::MaxChecked);
-    SuffixesBtn->setText(FExtraSuffixes.isEmpty()
-                             ? QStringLiteral("Suffixes\u2026")
-                             : QStringLiteral("Suffixes\u2026 (+%1)").arg(FExtraSuffixes.size()));
-}
-
-void TMainForm::CB2Change()
-{
-    UpdateCommands();
 }
 
 // --- Results -------------------------------------------------------------------------------

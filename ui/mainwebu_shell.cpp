@@ -63,8 +63,7 @@ void TMainForm::FormCreate()
                                         TSuffixPicker::MaxChecked);
         },
         QStringList(), QStringLiteral("ScanSuffixes"), &FReplacedSettings);
-    if (!FExtraSuffixes.isEmpty())
-        SuffixesBtn->setText(QStringLiteral("Suffixes\u2026 (+%1)").arg(FExtraSuffixes.size()));
+    ShowExtraSuffixes();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -92,6 +91,7 @@ void TMainForm::FormShow()
     LoadOptions();
     FStarting = false;
     LoadServers();
+    StartBootstrapUpdateIfDue();
     setWindowTitle(Latin1(Unscramble(CaptionMaker)) + QStringLiteral(" - ") +
                    Latin1(Unscramble(CaptionProgram)));
     if (PlatformVersion() == QLatin1String("5.0"))

@@ -121,7 +121,7 @@ void TMainForm::HGetUpdDoneStream(const std::string& stream)
 {
     if (!FOptForm->CheckForUpdActive())
         return;
-    Memo1->setPlainText(Latin1(stream));
+    Memo1->setPlainText(Text(stream));
     if (!UpdateQuestionNeeded(stream) || FUpdateAsked)
         return;
     FUpdateAsked = true;

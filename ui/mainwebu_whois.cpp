@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Idn.h"
 #include "TextBytes.h"
 
 namespace {
@@ -31,13 +32,13 @@ QString ShownLines(const std::string& text)
     std::string shown;
     for (std::size_t i = 0; i < text.size(); ++i)
         shown += text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n') ? '\n' : text[i];
-    return Latin1(shown);
+    return Text(shown);
 }
 } // namespace
 
 void TMainForm::ShowAnswer(const std::string& answer)
 {
-    Label3->setText(Latin1(answer));
+    Label3->setText(Text(answer));
 }
 
 void TMainForm::ShowPanelText(const std::string& text)
@@ -49,14 +50,13 @@ void TMainForm::ShowInPanel(const TResultEntry& entry, TListKind list)
 {
     FPanel = entry;
     FPanel->Kind = list == TListKind::Available ? TVerdictKind::Free : TVerdictKind::Taken;
-    const std::string domain = entry.Domain();
-    GB5->setTitle(Latin1("WhoIs - www." + domain));
+    const std::string domain = ToUnicode(entry.Domain());
+    const std::string upper = Text(domain).toUpper().toStdString();
+    GB5->setTitle(Text("WhoIs - www." + domain));
     if (list == TListKind::Available)
-        ShowPanelText("\r\rWWW." + UpperCase(domain) +
-                      " IS AVAILABLE...\r\r>>> Click on Register Domain to order it");
+        ShowPanelText("\r\rWWW." + upper + " IS AVAILABLE...\r\r>>> Click on Register Domain to order it");
     else
-        ShowPanelText("\r\rWWW." + UpperCase(domain) +
-                      " IS REGISTERED...\r\r>>> Click on More Info for details");
+        ShowPanelText("\r\rWWW." + upper + " IS REGISTERED...\r\r>>> Click on More Info for details");
     UpdateCommands();
 }
 
@@ -88,7 +88,7 @@ void TMainForm::MenuItem3Click()
     const auto entry = SelectedEntry(LB1);
     if (!entry)
         return;
-    QuickDom->setText(Latin1(entry->Name));
+    QuickDom->setText(Text(entry->Name));
     TScanRequest request;
     request.Command = TScanCommand::Recheck;
     request.Typed = entry->Name;
@@ -114,8 +114,8 @@ void TMainForm::DetailsReady(const TDetails& details)
 {
     if (!details.Enough)
         ShowLater([this, domain = details.Domain] {
-            TModal::Information(
-                this, Latin1("Unable to retreive more info from WHOIS Server, for domain " + domain));
+            TModal::Information(this,
+                                Text("Unable to retreive more info from WHOIS Server, for domain " + domain));
         });
     FLatestAnswer = details.Answer;
 }
@@ -124,7 +124,8 @@ void TMainForm::PingBtnClick()
 {
     if (NoDomainPicked("ping"))
         return;
-    ICMP.Host = "www." + FPanel->Domain();
+    // The resolver is asked the ASCII form of an international name.
+    ICMP.Host = "www." + ToAscii(FPanel->Domain()).value_or(FPanel->Domain());
     ICMP.ReceiveTimeout = PingWaitMs;
     SetActivity(TActivity::Ping);
     SetBusy(true);

@@ -39,11 +39,17 @@ bool IsEnter(const QKeyEvent& event)
 }
 } // namespace
 
-const TOptForm::TSwitch TOptForm::Switches[8] = {
-    {"RunInTray", true, &TOptForm::InTrChk},     {"NeverTwice", true, &TOptForm::NeverTwice},
-    {"Sort Alpha", false, &TOptForm::SortAlpha}, {"Ignore Words", false, &TOptForm::IgnoreWords},
-    {"Timeout", true, &TOptForm::TimeOut},       {"Check For Upd", true, &TOptForm::CheckUpg},
-    {"Browser", true, &TOptForm::ShowAllHints},  {"CacheWho", false, &TOptForm::CacheWho},
+const TOptForm::TSwitch TOptForm::Switches[10] = {
+    {"RunInTray", true, &TOptForm::InTrChk},
+    {"NeverTwice", true, &TOptForm::NeverTwice},
+    {"Sort Alpha", false, &TOptForm::SortAlpha},
+    {"Ignore Words", false, &TOptForm::IgnoreWords},
+    {"Timeout", true, &TOptForm::TimeOut},
+    {"Check For Upd", true, &TOptForm::CheckUpg},
+    {"Browser", true, &TOptForm::ShowAllHints},
+    {"CacheWho", false, &TOptForm::CacheWho},
+    {"International", true, &TOptForm::International},
+    {"DNS First", true, &TOptForm::DnsFirst},
 };
 
 TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
@@ -53,12 +59,14 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     // Until the store is read, the options stand at their defaults.
     for (const TSwitch& option : Switches)
         (this->*option.Box)->setChecked(option.Default);
-    setFixedSize(448, 278);
+    // The design's 448 x 278, grown by the options and the suffix list added since.
+    setFixedSize(448, 360);
 
     connect(OKBtn, &QPushButton::clicked, this, &TOptForm::OKBtnClick);
     connect(AbortBtn, &QPushButton::clicked, this, &TOptForm::AbortBtnClick);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TOptForm::SpeedButton2Click);
+    connect(UpdateSuffixesBtn, &QPushButton::clicked, this, &TOptForm::UpdateSuffixes);
 }
 
 QCheckBox* TOptForm::CreateCheckBox(const char* name, const char* caption)
@@ -91,6 +99,13 @@ void TOptForm::CreateControls()
     InTrChk = CreateCheckBox("InTrChk", "Run in Tray");
     CheckUpg = CreateCheckBox("CheckUpg", "Check for upgrades");
     NeverTwice = CreateCheckBox("NeverTwice", "Never check domain twice");
+    International = CreateCheckBox("International", "International names");
+    International->setToolTip(QStringLiteral("Keep the letters of every script, as in \"z\u00fcrich\""));
+    DnsFirst = CreateCheckBox("DnsFirst", "Ask the DNS first (saves the registries' limits)");
+    SuffixListLab = Make<QLabel>("SuffixListLab", this);
+    SuffixListLab->setWordWrap(true);
+    UpdateSuffixesBtn = Make<QPushButton>("UpdateSuffixesBtn", QStringLiteral("Update suffix list"), this);
+    UpdateSuffixesBtn->setAutoDefault(false);
 
     OKBtn = Make<QPushButton>("OKBtn", QStringLiteral("OK"), this);
     AbortBtn = Make<QPushButton>("AbortBtn", QStringLiteral("Cancel"), this);
@@ -114,13 +129,16 @@ void TOptForm::CreateControls()
 
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    for (QCheckBox* box : {IgnoreWords, SortAlpha, ShowAllHints, TimeOut})
+    for (QCheckBox* box : {IgnoreWords, SortAlpha, ShowAllHints, TimeOut, International})
         left->addWidget(box);
     for (QCheckBox* box : {CacheWho, InTrChk, CheckUpg, NeverTwice})
         right->addWidget(box);
     auto* switches = new QHBoxLayout;
     switches->addLayout(left);
     switches->addLayout(right);
+    auto* suffixes = new QHBoxLayout;
+    suffixes->addWidget(SuffixListLab, 1);
+    suffixes->addWidget(UpdateSuffixesBtn);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -131,6 +149,8 @@ void TOptForm::CreateControls()
     body->setContentsMargins(8, 8, 8, 4);
     body->addLayout(top);
     body->addLayout(switches);
+    body->addWidget(DnsFirst);
+    body->addLayout(suffixes);
     body->addStretch();
     body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
@@ -189,6 +209,19 @@ bool TOptForm::ShowHintsActive() const
 bool TOptForm::CacheWhoActive() const
 {
     return CacheWho->isChecked();
+}
+bool TOptForm::InternationalActive() const
+{
+    return International->isChecked();
+}
+bool TOptForm::DnsFirstActive() const
+{
+    return DnsFirst->isChecked();
+}
+
+void TOptForm::SetSuffixListText(const QString& text)
+{
+    SuffixListLab->setText(text);
 }
 
 QStringList TOptForm::IgnorePhrases() const

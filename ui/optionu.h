@@ -37,6 +37,11 @@ class TOptForm : public QDialog
     bool CheckForUpdActive() const;
     bool ShowHintsActive() const; // section "Browser"
     bool CacheWhoActive() const;
+    bool InternationalActive() const;
+    bool DnsFirstActive() const;
+
+    // What the suffix list in use is, for the line above "Update suffix list".
+    void SetSuffixListText(const QString& text);
 
     // The ignore phrases in the list's order, and the way they match (None with no selection).
     QStringList IgnorePhrases() const;
@@ -47,6 +52,8 @@ class TOptForm : public QDialog
     void Loaded();
     // OK has written the store; the dialog closes right after.
     void Confirmed();
+    // "Update suffix list": the list of registries is to be fetched now.
+    void UpdateSuffixes();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -61,7 +68,7 @@ class TOptForm : public QDialog
         QCheckBox* TOptForm::*Box;
     };
     // In the order they are loaded and written.
-    static const TSwitch Switches[8];
+    static const TSwitch Switches[10];
 
     void CreateControls();
     QCheckBox* CreateCheckBox(const char* name, const char* caption);
@@ -91,6 +98,10 @@ class TOptForm : public QDialog
     QCheckBox* InTrChk = nullptr;
     QCheckBox* CheckUpg = nullptr;
     QCheckBox* NeverTwice = nullptr;
+    QCheckBox* International = nullptr;
+    QCheckBox* DnsFirst = nullptr;
+    QLabel* SuffixListLab = nullptr;
+    QPushButton* UpdateSuffixesBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* AbortBtn = nullptr;
 };

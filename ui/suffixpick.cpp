@@ -10,14 +10,15 @@
 
 #include "Controls.h"
 
-TSuffixPicker::TSuffixPicker(const QStringList& known, const QString& fixed, const QStringList& checked,
-                             QWidget* parent)
+TSuffixPicker::TSuffixPicker(const QList<QPair<QString, QString>>& known, const QString& fixed,
+                             const QStringList& checked, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Suffixes"));
     FModel = new QStandardItemModel(this);
-    for (const QString& suffix : known) {
-        auto* item = new QStandardItem(suffix);
+    for (const auto& [suffix, shown] : known) {
+        auto* item = new QStandardItem(shown);
+        item->setData(suffix, Qt::UserRole);
         item->setCheckable(true);
         item->setEditable(false);
         item->setCheckState(suffix == fixed || checked.contains(suffix) ? Qt::Checked : Qt::Unchecked);
@@ -55,13 +56,14 @@ QStringList TSuffixPicker::Checked() const
     QStringList suffixes;
     for (int row = 0; row < FModel->rowCount() && suffixes.size() < MaxChecked; ++row)
         if (FModel->item(row)->checkState() == Qt::Checked)
-            suffixes << FModel->item(row)->text();
+            suffixes << FModel->item(row)->data(Qt::UserRole).toString();
     return suffixes;
 }
 
 void TSuffixPicker::SetChecked(const QString& suffix, bool checked)
 {
-    for (QStandardItem* item : FModel->findItems(suffix))
-        if (item->isEnabled())
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        if (QStandardItem* item = FModel->item(row);
+            item->data(Qt::UserRole).toString() == suffix && item->isEnabled())
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QLineEdit;
@@ -19,9 +21,10 @@ class TSuffixPicker : public QDialog
     // The most suffixes a run checks under; the store keeps as many.
     static constexpr int MaxChecked = 64;
 
-    // known in the order offered; fixed is ticked and cannot be unticked.
-    TSuffixPicker(const QStringList& known, const QString& fixed, const QStringList& checked,
-                  QWidget* parent = nullptr);
+    // known in the order offered, each as its key and the form shown; fixed is ticked and cannot
+    // be unticked. Suffixes are named by their keys.
+    TSuffixPicker(const QList<QPair<QString, QString>>& known, const QString& fixed,
+                  const QStringList& checked, QWidget* parent = nullptr);
 
     // The suffixes ticked, in the order offered.
     QStringList Checked() const;

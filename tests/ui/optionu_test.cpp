@@ -45,6 +45,8 @@ const TSwitchCase Switches[] = {
     {"CheckUpg", "Check For Upd", true, &TOptForm::CheckForUpdActive},
     {"ShowAllHints", "Browser", true, &TOptForm::ShowHintsActive},
     {"CacheWho", "CacheWho", false, &TOptForm::CacheWhoActive},
+    {"International", "International", true, &TOptForm::InternationalActive},
+    {"DnsFirst", "DNS First", true, &TOptForm::DnsFirstActive},
 };
 
 // A dialog on a settings folder of its own; boxes shown through TModal are answered by the test.
