@@ -1,6 +1,7 @@
 // Program entry: the application title comes first, since the settings file is named after it.
 #include <QApplication>
 
+#include "NsResolver.h"
 #include "mainwebu.h"
 
 int main(int argc, char* argv[])
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
 
     TMainFormSetup setup;
     setup.SuffixSources = TSuffixSources{};
+    // The system's resolvers, as /etc/resolv.conf names them.
+    setup.MakeNsResolver = [] { return MakeNsResolver(); };
     TMainForm MainForm(std::move(setup));
     MainForm.show();
     return app.exec();

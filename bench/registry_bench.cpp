@@ -17,6 +17,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A registry on loopback, read by the generic wording.
+TWhoisServer Loopback(uint16_t port, int spacingMs)
+{
+    TWhoisServer row;
+    row.Host = "127.0.0.1";
+    row.Port = port;
+    row.SpacingMs = spacingMs;
+    row.Wording = GenericWording;
+    return row;
+}
+
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -44,8 +55,7 @@ int main(int argc, char* argv[])
     const int nominetSpacingMs = DefaultWhoisServers().at(".co.uk").SpacingMs;
     const TStopSignal stop; // never raised
     TWhoisLookup lookup;
-    const TWhoisServer nominet{"127.0.0.1", limited.Port(), nominetSpacingMs, "",
-                               std::string(GenericWording)};
+    const TWhoisServer nominet = Loopback(limited.Port(), nominetSpacingMs);
     int notAnswered = 0;
     auto start = Clock::now();
     for (int i = 0; i < names; ++i)
@@ -57,7 +67,7 @@ int main(int argc, char* argv[])
     // A server whose connects never complete, with the default connect time-out.
     TUnansweredListener unanswered;
     TWhoisLookup outage;
-    const TWhoisServer down{"127.0.0.1", unanswered.Port(), 0, "", std::string(GenericWording)};
+    const TWhoisServer down = Loopback(unanswered.Port(), 0);
     start = Clock::now();
     for (int i = 0; i < unreachableNames; ++i)
         outage.Check("name" + std::to_string(i), ".com", down, stop);

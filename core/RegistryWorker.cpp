@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "DnsStage.h"
 #include "lookupw.h"
 
 TRegistryWorker::TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink)
@@ -98,11 +99,20 @@ void TRegistryWorker::Handle(const TQuestion& question)
     const auto row = run.Registries->find(question.Suffix);
     const TWhoisServer registry = row == run.Registries->end() ? TWhoisServer{} : row->second;
     switch (question.Kind) {
-    case TQuestionKind::Cached: {
+    case TQuestionKind::Cached:
+    case TQuestionKind::Delegated: {
         TCheckResult result;
         result.Verdict.Kind = TVerdictKind::Taken;
         result.Verdict.Recognised = true;
-        result.Source = "cache";
+        if (question.Kind == TQuestionKind::Cached) {
+            result.Source = "cache";
+        } else {
+            result.Source = DnsSource;
+            result.Answer = "The DNS names the name servers of " + question.AskedName() + question.Suffix +
+                            ": it is registered.";
+            if (question.Cache)
+                question.Cache->Add(question.AskedName());
+        }
         FSink.Answered(question, std::move(result));
         return;
     }

@@ -32,14 +32,17 @@ struct TCommandRun
     std::atomic<std::size_t> LinesFed{0};    // lines whose every question was handed on
     std::atomic<bool> Fed{false};            // the feeder is done
     std::atomic<bool> FinishPosted{false};
+    // The line of the first question the DNS stage has not handed on yet; 0 for none.
+    std::atomic<std::size_t> DnsFrontLine{0};
     std::string Error; // why the feeder could not go on; written before Fed
 };
 
 enum class TQuestionKind
 {
-    Ask,     // put the question to the registry
-    Cached,  // the cache holds the name: taken without a question
-    Details, // More Info
+    Ask,       // put the question to the registry
+    Cached,    // the cache holds the name: taken without a question
+    Delegated, // the DNS names its name servers: taken without a question
+    Details,   // More Info
 };
 
 struct TQuestion

@@ -233,6 +233,31 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
     for (const std::string& suffix : request.Suffixes)
         caches.push_back(&CacheFor(suffix));
 
+    // The DNS stage, when the run asks the DNS first: every question passes it on its way.
+    std::unique_ptr<TDnsStage> dns;
+    if (options.DnsFirst && FSetup.MakeNsResolver) {
+        std::unique_ptr<TNsResolver> resolver = FSetup.MakeNsResolver();
+        if (resolver && resolver->HasServers())
+            dns = std::make_unique<TDnsStage>(
+                std::move(resolver), *run,
+                [this](TQuestion question) {
+                    TRegistryWorker& worker = WorkerFor(*question.Run, question.Suffix);
+                    return worker.Push(std::move(question));
+                },
+                [this](const TQuestion& question) { Done(question); });
+        else
+            Post(TStatusEvent{"The DNS has no servers to ask here: every name goes to its registry."});
+    }
+    const auto dispatch = [&](TQuestion question) {
+        if (!dns)
+            return Dispatch(std::move(question));
+        run->Outstanding.fetch_add(1, std::memory_order_acq_rel);
+        if (dns->Push(std::move(question)))
+            return true;
+        run->Outstanding.fetch_sub(1, std::memory_order_acq_rel);
+        return false;
+    };
+
     TSeenNames seen;
     std::size_t lines = 0;
     std::string line;
@@ -260,7 +285,7 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                     if (!seen.Insert(asked, suffix))
                         continue;
                     const bool cached = options.NeverTwice && caches[i]->Contains(asked);
-                    if (!Dispatch({run,
+                    if (!dispatch({run,
                                    cached ? TQuestionKind::Cached : TQuestionKind::Ask,
                                    name.Name,
                                    name.Asked,
@@ -464,6 +489,8 @@ void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
 std::size_t TScanSession::LinesDone() const
 {
     std::size_t done = FCurrent->Run->LinesFed.load(std::memory_order_acquire);
+    if (const std::size_t front = FCurrent->Run->DnsFrontLine.load(std::memory_order_acquire); front > 0)
+        done = std::min(done, front - 1);
     const std::lock_guard lock(FWorkersLock);
     for (const auto& [key, worker] : FWorkers)
         if (const std::optional<std::size_t> front = worker->FrontLine(); front && *front > 0)

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "DnsStage.h"
 #include "RegistryWorker.h"
 #include "ResultList.h"
 #include "ScanEvents.h"
@@ -36,6 +37,8 @@ struct TSessionSetup
     TRegistryTable Registries;
     // Makes the lookup of each registry's worker.
     TLookupFactory MakeLookup;
+    // Asks the DNS for the runs that ask it first; none: no run does.
+    TNsResolverFactory MakeNsResolver;
     // Where the cache files are kept.
     std::filesystem::path CacheFolder;
     // Called, from any thread, when events wait to be drained; the owner then calls Drain on its

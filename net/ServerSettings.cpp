@@ -75,8 +75,7 @@ bool Apply(TWhoisServerTable& servers, const std::string& key, const std::string
         // A server or service for a suffix the table lacks adds it; its answers are read by the
         // wording most registries share, then the old markers.
         if (entry == servers.end() && field != "spacing" && IsSuffix(suffix))
-            entry = servers.emplace(suffix, TWhoisServer{"", 43, DefaultWhoisSpacingMs, "", "", false, "", 0})
-                        .first;
+            entry = servers.emplace(suffix, TWhoisServer{}).first;
         if (entry == servers.end())
             return false;
         TWhoisServer& server = entry->second;

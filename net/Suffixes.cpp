@@ -28,22 +28,32 @@ constexpr std::size_t ComFooterLength = 85;
 // Footer of the .uk answers.
 constexpr std::size_t UkFooterLength = 211;
 
+// A registry of the first seven suffixes, read by the generic wording.
+TWhoisServer FirstRegistry(std::string host, int spacingMs, std::string rdapBase)
+{
+    TWhoisServer server;
+    server.Host = std::move(host);
+    server.SpacingMs = spacingMs;
+    server.RdapBase = std::move(rdapBase);
+    server.Wording = GenericWording;
+    return server;
+}
+
 } // namespace
 
 TWhoisServerTable DefaultWhoisServers()
 {
-    const std::string generic(GenericWording);
-    const TWhoisServer verisign{"whois.verisign-grs.com", 43, 100, "", generic};
-    const TWhoisServer nominet{"whois.nic.uk", 43, 250, "https://rdap.nominet.uk/uk/", generic};
+    const TWhoisServer verisign = FirstRegistry("whois.verisign-grs.com", 100, "");
+    const TWhoisServer nominet = FirstRegistry("whois.nic.uk", 250, "https://rdap.nominet.uk/uk/");
     TWhoisServerTable servers{
         {".com", verisign},
         {".net", verisign},
-        {".org", {"whois.pir.org", 43, 100, "https://rdap.publicinterestregistry.org/rdap/", generic}},
+        {".org", FirstRegistry("whois.pir.org", 100, "https://rdap.publicinterestregistry.org/rdap/")},
         {".co.uk", nominet},
         {".me.uk", nominet},
-        {".biz", {"whois.nic.biz", 43, 100, "https://rdap.nic.biz/", generic}},
+        {".biz", FirstRegistry("whois.nic.biz", 100, "https://rdap.nic.biz/")},
         // The .info registry's port 43 answers only "TLD is not supported.".
-        {".info", {"", 43, 100, "https://rdap.identitydigital.services/rdap/", generic}},
+        {".info", FirstRegistry("", 100, "https://rdap.identitydigital.services/rdap/")},
     };
     servers[".com"].RdapBase = "https://rdap.verisign.com/com/v1/";
     servers[".net"].RdapBase = "https://rdap.verisign.com/net/v1/";

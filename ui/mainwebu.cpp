@@ -48,6 +48,7 @@ TSessionSetup SessionSetup(TMainFormSetup& setup, const QString& dataFolder, QOb
     session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
     session.MakeLookup = setup.MakeLookup ? std::move(setup.MakeLookup)
                                           : TLookupFactory([] { return std::make_unique<TWhoisLookup>(); });
+    session.MakeNsResolver = std::move(setup.MakeNsResolver);
     session.CacheFolder = dataFolder.toStdString();
     // From the workers' threads: the drain runs on the window's.
     session.Wake = [owner, wake = std::move(wake)] {

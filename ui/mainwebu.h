@@ -70,6 +70,8 @@ struct TMainFormSetup
     std::string VersionFileAddress;
     // Makes the lookup of each registry's worker; none means WHOIS and RDAP as the table says.
     TLookupFactory MakeLookup;
+    // Asks the DNS for the runs that ask it first; none: the DNS is never asked.
+    TNsResolverFactory MakeNsResolver;
     // Where the caches and the scan file are kept; empty means the user's data folder.
     QString DataFolder;
     // None: the table is WhoisServers alone. Given: WhoisServers, the country registries, the

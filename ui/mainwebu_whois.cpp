@@ -56,7 +56,10 @@ void TMainForm::ShowInPanel(const TResultEntry& entry, TListKind list)
     if (list == TListKind::Available)
         ShowPanelText("\r\rWWW." + upper + " IS AVAILABLE...\r\r>>> Click on Register Domain to order it");
     else
-        ShowPanelText("\r\rWWW." + upper + " IS REGISTERED...\r\r>>> Click on More Info for details");
+        ShowPanelText("\r\rWWW." + upper +
+                      (entry.Source == DnsSource ? " IS REGISTERED (its name servers are in the DNS)..."
+                                                 : " IS REGISTERED...") +
+                      "\r\r>>> Click on More Info for details");
     UpdateCommands();
 }
 

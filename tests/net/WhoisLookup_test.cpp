@@ -28,7 +28,13 @@ std::string Free(const std::string& asked)
 // A .co.uk registry on loopback.
 TWhoisServer Row(uint16_t whoisPort, std::string rdapBase = {}, std::string host = "127.0.0.1")
 {
-    return {std::move(host), whoisPort, 0, std::move(rdapBase), std::string(GenericWording)};
+    TWhoisServer row;
+    row.Host = std::move(host);
+    row.Port = whoisPort;
+    row.SpacingMs = 0;
+    row.RdapBase = std::move(rdapBase);
+    row.Wording = GenericWording;
+    return row;
 }
 
 // One registry worker's lookup, asked as the session would.

@@ -52,6 +52,12 @@ void TWhoisTestServer::LimitRate(double perSecond, int burst, std::string refusa
     refilled_ = std::chrono::steady_clock::now();
 }
 
+void TWhoisTestServer::AnswerFor(std::map<std::string, std::string> answers)
+{
+    std::lock_guard lock(mutex_);
+    answersFor_ = std::move(answers);
+}
+
 int TWhoisTestServer::Refusals() const
 {
     std::lock_guard lock(mutex_);
@@ -79,6 +85,7 @@ void TWhoisTestServer::Run()
         TScript script;
         std::size_t index = 0;
         std::size_t generation = 0;
+        bool refused = false;
         {
             std::lock_guard lock(mutex_);
             script = scripts_[afterScripts_ == TAfterScripts::StartAgain
@@ -96,6 +103,7 @@ void TWhoisTestServer::Run()
                     tokens_ -= 1;
                 else {
                     ++refusals_;
+                    refused = true;
                     char wait[32];
                     std::snprintf(wait, sizeof wait, "%.3f", (1 - tokens_) / perSecond_);
                     std::string text = refusal_;
@@ -106,11 +114,13 @@ void TWhoisTestServer::Run()
             }
         }
         connections_.Start([this, socket = std::make_shared<TSocketHandle>(std::move(connection)), script,
-                            index, generation] { Serve(socket->Get(), script, index, generation); });
+                            index, generation,
+                            refused] { Serve(socket->Get(), script, index, generation, refused); });
     }
 }
 
-void TWhoisTestServer::Serve(int connection, const TScript& script, std::size_t index, std::size_t generation)
+void TWhoisTestServer::Serve(int connection, TScript script, std::size_t index, std::size_t generation,
+                             bool refused)
 {
     const int yes = 1;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -131,6 +141,11 @@ void TWhoisTestServer::Serve(int connection, const TScript& script, std::size_t 
         return;
     // "{DOMAIN}" stands for the domain asked, as a registry echoes it.
     const std::string domain = request.substr(0, request.find_first_of("\r\n"));
+    if (script.Behaviour == TBehaviour::Answer && !refused) {
+        std::lock_guard lock(mutex_);
+        if (const auto own = answersFor_.find(domain); own != answersFor_.end())
+            script = Answer(own->second);
+    }
     const auto withDomain = [&domain](std::string chunk) {
         for (std::size_t at = chunk.find("{DOMAIN}"); at != std::string::npos;
              at = chunk.find("{DOMAIN}", at))

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,13 +66,16 @@ class TWhoisTestServer
     // others are answered refusal, with "%.3f" replaced by the seconds until the next is allowed.
     void LimitRate(double perSecond, int burst, std::string refusal);
     int Refusals() const;
+    // Connections that play an answer and ask about one of these domains get the domain's own text
+    // instead, as a registry knows each name; the rate's refusals stay.
+    void AnswerFor(std::map<std::string, std::string> answers);
     // The bytes each connection sent before the server played its script.
     std::vector<std::string> Received() const;
     int Connections() const;
 
   private:
     void Run();
-    void Serve(int connection, const TScript& script, std::size_t index, std::size_t generation);
+    void Serve(int connection, TScript script, std::size_t index, std::size_t generation, bool refused);
     bool ReadRequest(int connection, std::string& request);
     void WaitUntilClientLeaves(int connection);
 
@@ -85,6 +89,7 @@ class TWhoisTestServer
     int burst_ = 0;
     int refusals_ = 0;
     std::string refusal_;
+    std::map<std::string, std::string> answersFor_;
     std::chrono::steady_clock::time_point refilled_;
     std::size_t generation_ = 0;  // counts the replacements of the scripts
     TServingThreads connections_; // the accepting thread's own

@@ -91,6 +91,7 @@ class TMainFormTest : public testing::Test
         setup.WhoisServers = LoopbackServers(port ? port : Server->Port());
         setup.VersionFileAddress = Web.Base() + "verno.txt";
         setup.DataFolder = Data.path();
+        setup.MakeNsResolver = NsResolver;
         setup.OpenUrl = [this](const QUrl& url) {
             Opened << url.toString();
             return true;
@@ -168,6 +169,8 @@ class TMainFormTest : public testing::Test
     // Answers the program's own dialogs; without it they are answered from Answers like the rest.
     std::function<TModalAnswer(QDialog&)> OnDialog;
     QStringList Opened; // the addresses handed to the browser
+    // How the windows made from now on ask the DNS; none: they never do.
+    TNsResolverFactory NsResolver;
     // Until a test serves its own scripts, every question is answered "taken".
     std::unique_ptr<TWhoisTestServer> Server =
         std::make_unique<TWhoisTestServer>(std::vector{TWhoisTestServer::Answer(TakenComAnswer())});

@@ -68,7 +68,7 @@ class MainFormSuffixesTest : public TMainFormTest
         };
         Click("OptBtn");
         OnDialog = nullptr;
-        QTest::qWaitFor([this] { return !ShownTexts(TModalKind::Information).isEmpty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !ShownTexts(TModalKind::Information).isEmpty(); }, 5000));
     }
     void Type(const char* list, const QString& text)
     {

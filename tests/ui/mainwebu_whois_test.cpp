@@ -7,7 +7,9 @@
 #include <QListView>
 #include <QTest>
 
+#include "DnsTestServer.h"
 #include "MainFormFixture.h"
+#include "NsResolver.h"
 
 namespace {
 // Answers every echo request from 10.1.2.3 with TTL 52.
@@ -58,6 +60,25 @@ TEST_F(MainFormWhoisTest, PickingARegisteredNameShowsTheNotice)
     EXPECT_EQ(Caption(), "WhoIs - www.alpha.com");
     EXPECT_EQ(Text("Label3"), "\n\nWWW.ALPHA.COM IS REGISTERED...\n\n>>> Click on More Info for details");
     EXPECT_EQ(Server->Connections(), 1) << "no question for a pick";
+}
+
+TEST_F(MainFormWhoisTest, ANameTheDnsSettledSaysSoWhileQuickSearchAndMoreInfoAskTheRegistry)
+{
+    TDnsTestServer dns;
+    dns.Delegate({"alpha.com", "charlie.com"});
+    NsResolver = [&dns] { return MakeNsResolver(dns.Address(), 300, 1); };
+    Restart();
+    LoadFile("alpha bravo\n");
+    Run("SearchBtn");
+    EXPECT_EQ(Server->Received(), std::vector<std::string>{"bravo.com\n"});
+    EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
+    Pick(0);
+    EXPECT_EQ(Text("Label3"),
+              "\n\nWWW.ALPHA.COM IS REGISTERED (its name servers are in the DNS)...\n\n>>> Click "
+              "on More Info for details");
+    Run("WhoIsBtn");
+    Register({"charlie"});
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"bravo.com\n", "alpha.com\n", "charlie.com\n"}));
 }
 
 TEST_F(MainFormWhoisTest, MoreInfoAsksTheRegistrarTheRegistryNames)

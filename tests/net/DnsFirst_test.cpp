@@ -1,0 +1,248 @@
+// The DNS stage against a loopback DNS server: what counts as delegated, what the registry is still
+// asked, and that the DNS never makes a name free; through the resolver alone and through a whole
+// run of the scan session against a loopback registry.
+#include "DnsTestServer.h"
+#include "NsResolver.h"
+#include "ScanSession.h"
+#include "WhoisLookup.h"
+#include "WhoisTestServer.h"
+#include "Wordings.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+using TMode = TDnsTestServer::TMode;
+
+// Asks resolver about each of domains and waits for every reply.
+std::map<std::string, bool> AskAll(TNsResolver& resolver, const std::vector<std::string>& domains)
+{
+    std::map<std::string, bool> replies;
+    for (const std::string& domain : domains)
+        resolver.Ask(domain, [&replies, domain](bool delegated) { replies[domain] = delegated; });
+    const TStopSignal stop;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (replies.size() < domains.size() && std::chrono::steady_clock::now() < until)
+        resolver.Wait({}, DeadlineIn(100ms), stop);
+    return replies;
+}
+
+TEST(DnsFirst, OnlyNsRecordsForTheNameAskedMakeItDelegated)
+{
+    const struct
+    {
+        const char* what;
+        TMode mode;
+        bool inAuthority;
+        bool held; // what "held.co.uk", which has NS records, counts as
+    } cases[] = {
+        {"NS in the answer", TMode::Answer, false, true},
+        {"a delegation in the authority section", TMode::Answer, true, true},
+        {"a reply cut short over UDP, whole over TCP", TMode::Truncate, false, true},
+        {"a huge reply over TCP", TMode::Huge, false, true},
+        {"SERVFAIL for everything", TMode::ServFail, false, false},
+        {"records for another name", TMode::OtherName, false, false},
+        {"garbage", TMode::Garbage, false, false},
+        {"no reply at all", TMode::Silent, false, false},
+    };
+    for (const auto& c : cases) {
+        TDnsTestServer dns;
+        dns.Delegate({"held.co.uk"}, c.inAuthority);
+        dns.WithoutNs({"parked.co.uk"});
+        dns.SetMode(c.mode);
+        const auto resolver = MakeNsResolver(dns.Address(), 300, 1);
+        ASSERT_TRUE(resolver->HasServers());
+        const std::map<std::string, bool> replies =
+            AskAll(*resolver, {"held.co.uk", "parked.co.uk", "free.co.uk"});
+        ASSERT_EQ(replies.size(), 3u) << c.what << ": every question ends";
+        EXPECT_EQ(replies.at("held.co.uk"), c.held) << c.what;
+        EXPECT_FALSE(replies.at("parked.co.uk")) << c.what << ": NOERROR without NS";
+        EXPECT_FALSE(replies.at("free.co.uk")) << c.what << ": NXDOMAIN";
+    }
+}
+
+TEST(DnsFirst, AStopEndsTheWaitForTheDnsAtOnce)
+{
+    TDnsTestServer dns;
+    dns.SetMode(TMode::Silent);
+    const auto resolver = MakeNsResolver(dns.Address(), 5000, 3);
+    bool replied = false;
+    resolver->Ask("held.co.uk", [&replied](bool) { replied = true; });
+    TStopSignal stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(100ms);
+        stop.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    resolver->Wait({}, TDeadline::max(), stop);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_FALSE(replied);
+}
+
+// A whole run: the session, the DNS stage and the registry's worker.
+class DnsFirstRun : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(Folder);
+        TSessionSetup setup = RegistrySetup();
+        setup.MakeNsResolver = [this] { return MakeNsResolver(Dns.Address(), 300, 1); };
+        setup.Wake = [this] {
+            const std::lock_guard lock(FLock);
+            FWoken = true;
+            FWake.notify_one();
+        };
+        Session = std::make_unique<TScanSession>(std::move(setup));
+    }
+    // The loopback registry for .co.uk, without a resolver.
+    TSessionSetup RegistrySetup()
+    {
+        TWhoisServerTable table;
+        TWhoisServer& registry = table[".co.uk"];
+        registry.Host = "127.0.0.1";
+        registry.Port = Registry.Port();
+        registry.SpacingMs = 0;
+        registry.Wording = GenericWording;
+        TSessionSetup setup;
+        setup.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
+        setup.MakeLookup = [] {
+            auto lookup = std::make_unique<TWhoisLookup>();
+            lookup->Client().ReceiveWaitMs = 300;
+            return lookup;
+        };
+        setup.CacheFolder = Folder;
+        return setup;
+    }
+    void TearDown() override
+    {
+        Session.reset();
+        std::filesystem::remove_all(Folder);
+    }
+
+    class TEnds : public TScanEvents
+    {
+      public:
+        void NameSettled(const TSettled&) override {}
+        void Status(const std::string& text) override { Statuses.push_back(text); }
+        void Finished(const TFinished& finished) override { Ends.push_back(finished); }
+        std::vector<std::string> Statuses;
+        std::vector<TFinished> Ends;
+    };
+
+    // Starts a run over text and, unless stopAfter is given, drains until it ends.
+    void Start(const std::string& text, bool dnsFirst = true)
+    {
+        std::ofstream(Folder / "scan.txt") << text;
+        TScanRequest request;
+        request.ScanFiles = {(Folder / "scan.txt").string()};
+        request.Suffixes = {".co.uk"};
+        request.Options.DnsFirst = dnsFirst;
+        ASSERT_EQ(Session->Start(request), "");
+    }
+    void WaitForEnd()
+    {
+        const std::size_t ends = Events.Ends.size();
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (Events.Ends.size() == ends) {
+            std::unique_lock lock(FLock);
+            ASSERT_TRUE(FWake.wait_until(lock, until, [this] { return FWoken; }));
+            FWoken = false;
+            lock.unlock();
+            Session->Drain(Events);
+        }
+    }
+    std::vector<std::string> Sources(const TResultList& list)
+    {
+        std::vector<std::string> sources;
+        for (const TResultEntry& entry : list.Entries())
+            sources.push_back(entry.Domain() + " " + entry.Source);
+        return sources;
+    }
+
+    const std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("sollentra-dns-" + std::to_string(::getpid()));
+    TDnsTestServer Dns;
+    TWhoisTestServer Registry{{TWhoisTestServer::Answer("No match for \"{DOMAIN}\".\r\n")}};
+    TEnds Events;
+    std::unique_ptr<TScanSession> Session;
+
+  private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FWoken = false;
+};
+
+TEST_F(DnsFirstRun, DelegatedNamesAreTakenWithoutTheRegistryAndTheRestAreAskedInOrder)
+{
+    Dns.Delegate({"alpha.co.uk", "gamma.co.uk"});
+    Dns.WithoutNs({"bravo.co.uk"});
+    Start("alpha bravo gamma delta\n");
+    WaitForEnd();
+    EXPECT_EQ(Registry.Received(), (std::vector<std::string>{"bravo.co.uk\n", "delta.co.uk\n"}));
+    EXPECT_EQ(Sources(Session->Registered), (std::vector<std::string>{"alpha.co.uk DNS", "gamma.co.uk DNS"}));
+    EXPECT_EQ(Sources(Session->Available),
+              (std::vector<std::string>{"bravo.co.uk 127.0.0.1", "delta.co.uk 127.0.0.1"}))
+        << "a name without NS records is the registry's to decide";
+    EXPECT_TRUE(Session->IsCached("alpha", ".co.uk")) << "cached as any taken name";
+
+    Start("alpha gamma\n", false);
+    WaitForEnd();
+    EXPECT_EQ(Registry.Received().size(), 2u) << "the cache settles them now";
+}
+
+TEST_F(DnsFirstRun, ADnsThatFailsHoldsNothingBackAndDecidesNothing)
+{
+    for (const TMode mode : {TMode::Silent, TMode::ServFail, TMode::Garbage, TMode::OtherName}) {
+        Registry.SetScripts({TWhoisTestServer::Answer("No match for \"{DOMAIN}\".\r\n")});
+        Dns.Delegate({"echo" + std::to_string(int(mode)) + ".co.uk"});
+        Dns.SetMode(mode);
+        Start("echo" + std::to_string(int(mode)) + " foxtrot\n");
+        WaitForEnd();
+        EXPECT_EQ(Registry.Received().size(), 2u) << int(mode) << ": every name goes to the registry";
+        EXPECT_EQ(Session->Registered.Count(), 0u) << int(mode);
+        EXPECT_EQ(Session->Available.Count(), 2u) << int(mode);
+    }
+}
+
+TEST_F(DnsFirstRun, AStopWhileDnsQuestionsAreOutEndsTheRunAtOnce)
+{
+    Dns.SetMode(TMode::Silent);
+    Start("one two three four five six\n");
+    std::this_thread::sleep_for(100ms);
+    const auto stopped = std::chrono::steady_clock::now();
+    Session->Stop();
+    WaitForEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 200ms);
+    EXPECT_TRUE(Events.Ends.back().Stopped);
+    EXPECT_TRUE(Registry.Received().empty());
+}
+
+TEST_F(DnsFirstRun, AResolverWithoutServersSwitchesTheStageOffWithOneStatusLine)
+{
+    Session.reset();
+    TSessionSetup setup = RegistrySetup();
+    // An empty list of servers stands for a resolv.conf without any.
+    setup.MakeNsResolver = [] { return MakeNsResolver(",", 300, 1); };
+    setup.Wake = [] {}; // drained by polling below
+    Session = std::make_unique<TScanSession>(std::move(setup));
+    Start("alpha\n");
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (Events.Ends.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        Session->Drain(Events);
+    }
+    ASSERT_EQ(Events.Ends.size(), 1u);
+    EXPECT_EQ(Events.Statuses, std::vector<std::string>{
+                                   "The DNS has no servers to ask here: every name goes to its registry."});
+    EXPECT_EQ(Registry.Received(), std::vector<std::string>{"alpha.co.uk\n"});
+}
+
+} // namespace

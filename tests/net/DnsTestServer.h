@@ -1,0 +1,63 @@
+// A DNS server on 127.0.0.1 for tests and benchmarks, over UDP and TCP on one ephemeral port. It
+// answers NS questions from the names it is given: delegated ones with NS records (in the answer,
+// or only as a delegation in the authority section), names without NS with NOERROR and nothing, all
+// others NXDOMAIN; or it misbehaves as told: silent, SERVFAIL for all, a reply cut short over UDP
+// (the whole of it over TCP), an answer for another name, garbage, a reply of tens of kilobytes.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SocketHandle.h"
+
+class TDnsTestServer
+{
+  public:
+    enum class TMode
+    {
+        Answer,
+        Silent,
+        ServFail,
+        Truncate,  // over UDP a reply with TC set and no records; over TCP the answer
+        OtherName, // NS records, but for another name than the one asked
+        Garbage,
+        Huge, // over UDP cut short; over TCP the answer with a thousand NS records more
+    };
+
+    TDnsTestServer();
+    ~TDnsTestServer();
+    TDnsTestServer(const TDnsTestServer&) = delete;
+    TDnsTestServer& operator=(const TDnsTestServer&) = delete;
+
+    uint16_t Port() const { return FPort; }
+    // "127.0.0.1:port", as the resolver is given it.
+    std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }
+
+    // Names (without a final dot, any letter case) whose NS records are in the zone.
+    void Delegate(std::vector<std::string> names, bool inAuthority = false);
+    // Names that exist without NS records.
+    void WithoutNs(std::vector<std::string> names);
+    void SetMode(TMode mode);
+    // The names asked, over either transport, in order.
+    std::vector<std::string> Asked() const;
+
+  private:
+    void Run();
+    std::string Reply(const std::string& query, bool overTcp);
+    void ServeTcp(int connection);
+
+    TSocketHandle FUdp;
+    TSocketHandle FTcp;
+    TSocketHandle FStopRead, FStopWrite;
+    uint16_t FPort = 0;
+    mutable std::mutex FLock;
+    std::set<std::string> FDelegated, FWithoutNs;
+    bool FInAuthority = false;
+    TMode FMode = TMode::Answer;
+    std::vector<std::string> FAsked;
+    std::thread FThread;
+};
