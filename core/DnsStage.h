@@ -35,9 +35,6 @@ class TNsResolver
 };
 using TNsResolverFactory = std::function<std::unique_ptr<TNsResolver>()>;
 
-// The source of the names the DNS settled.
-inline constexpr const char* DnsSource = "DNS";
-
 class TDnsStage
 {
   public:

@@ -36,3 +36,7 @@ using TRegistryTable = std::shared_ptr<const TWhoisServerTable>;
 // Who answers for a suffix: its WHOIS server ("host:port"), or its RDAP service where it has no
 // WHOIS. Suffixes with one registry share its pace, its limits and its worker.
 std::string RegistryOf(const TWhoisServer& server);
+// The host of an address ("https://rdap.nic.biz/" gives "rdap.nic.biz").
+std::string HostOf(std::string_view address);
+// The registry as users read its name: its WHOIS host, else its RDAP service's host.
+std::string RegistryName(const TWhoisServer& server);

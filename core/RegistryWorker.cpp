@@ -1,8 +1,10 @@
 #include "RegistryWorker.h"
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 
-#include "DnsStage.h"
+#include "RegistryBudgets.h"
 #include "lookupw.h"
 
 TRegistryWorker::TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink)
@@ -90,6 +92,7 @@ void TRegistryWorker::Handle(const TQuestion& question)
         return;
     if (run.Id != FLastRun) {
         FLastRun = run.Id;
+        FToldHeldBack = false;
         FLookup->BeginRun(run.Options);
         // Called only inside this command's questions, while its run lives.
         FLookup->OnStatus = [this, current = question.Run.get()](const std::string& text) {
@@ -105,7 +108,7 @@ void TRegistryWorker::Handle(const TQuestion& question)
         result.Verdict.Kind = TVerdictKind::Taken;
         result.Verdict.Recognised = true;
         if (question.Kind == TQuestionKind::Cached) {
-            result.Source = "cache";
+            result.Source = CacheSource;
         } else {
             result.Source = DnsSource;
             result.Answer = "The DNS names the name servers of " + question.AskedName() + question.Suffix +
@@ -127,13 +130,51 @@ void TRegistryWorker::Handle(const TQuestion& question)
     }
     if (!question.Text.empty())
         FSink.Checking(question);
+    if (HeldBack(question, registry))
+        return;
+    if (run.Budgets)
+        run.Budgets->Asked(RegistryOf(registry), std::time(nullptr));
     TCheckResult result = FLookup->Check(question.AskedName(), question.Suffix, registry, run.Stop);
     // Its answer was cut short: filed nowhere.
     if (run.Stop.Raised() || result.Verdict.Reason == TNoAnswer::Stopped)
         return;
+    // A wait the registry named and the run did not sit out holds its later runs back too.
+    if (run.Budgets && result.Verdict.Kind == TVerdictKind::NotAnswered &&
+        result.Verdict.Reason == TNoAnswer::Limited && result.Verdict.WaitSeconds)
+        run.Budgets->WaitUntil(RegistryOf(registry),
+                               std::time(nullptr) + std::time_t(std::ceil(*result.Verdict.WaitSeconds)));
+    if (run.Budgets)
+        run.Budgets->SaveIfDue(std::chrono::steady_clock::now());
     if (result.Verdict.Kind == TVerdictKind::Taken && result.Verdict.Recognised && question.Cache) {
         question.Cache->Add(question.AskedName());
         question.Cache->FlushIfDue(std::chrono::steady_clock::now());
     }
     FSink.Answered(question, std::move(result));
+}
+
+bool TRegistryWorker::HeldBack(const TQuestion& question, const TWhoisServer& registry)
+{
+    const TCommandRun& run = *question.Run;
+    if (!run.Budgets)
+        return false;
+    const std::optional<std::time_t> until = run.Budgets->NotBefore(RegistryOf(registry), std::time(nullptr));
+    if (!until)
+        return false;
+    std::tm parts{};
+    localtime_r(&*until, &parts);
+    char clock[32];
+    std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &parts);
+    TCheckResult result;
+    result.Verdict.Kind = TVerdictKind::NotAnswered;
+    result.Verdict.Reason = TNoAnswer::Limited;
+    result.Source = RegistryName(registry);
+    result.Answer = RegistryName(registry) + " asked not to be asked before " + clock + ": not asked.";
+    if (!FToldHeldBack) {
+        FToldHeldBack = true;
+        result.Refusal =
+            RegistryName(registry) + " asked not to be asked again before " + clock +
+            " (its limit). Its names in this run were not asked; a run after that time asks them.";
+    }
+    FSink.Answered(question, std::move(result));
+    return true;
 }

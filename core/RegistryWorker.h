@@ -18,6 +18,7 @@
 #include "Verdict.h"
 #include "Wait.h"
 
+class TRegistryBudgets;
 class TWhoisCache;
 
 // One command as every thread that works for it sees it.
@@ -35,6 +36,8 @@ struct TCommandRun
     // The line of the first question the DNS stage has not handed on yet; 0 for none.
     std::atomic<std::size_t> DnsFrontLine{0};
     std::string Error; // why the feeder could not go on; written before Fed
+    // Counts the questions asked and keeps the waits registries name; none: nothing is counted.
+    TRegistryBudgets* Budgets = nullptr;
 };
 
 enum class TQuestionKind
@@ -93,6 +96,9 @@ class TRegistryWorker
   private:
     void Run();
     void Handle(const TQuestion& question);
+    // Answers question unasked when its registry asked, in this run or an earlier one, not to be
+    // asked before a time still to come; true then.
+    bool HeldBack(const TQuestion& question, const TWhoisServer& registry);
 
     std::unique_ptr<TNameLookup> FLookup;
     TWorkerSink& FSink;
@@ -103,5 +109,6 @@ class TRegistryWorker
     std::optional<std::size_t> FInFlightLine;
     bool FQuit = false;
     std::uint64_t FLastRun = 0;
+    bool FToldHeldBack = false; // in the last run
     std::thread FThread;
 };

@@ -73,14 +73,25 @@ bool TScanFileReader::ReadLine(std::string& line)
 
 std::optional<std::size_t> TScanFileReader::CountLines(const std::string& fileName, const TStopSignal* stop)
 {
+    const std::optional<TSize> size = Measure(fileName, stop);
+    return size ? std::optional(size->Lines) : std::nullopt;
+}
+
+std::optional<TScanFileReader::TSize> TScanFileReader::Measure(const std::string& fileName,
+                                                               const TStopSignal* stop)
+{
     TScanFileReader reader(fileName);
     std::string line;
-    std::size_t count = 0;
+    TSize size;
     while (reader.ReadLine(line)) {
         // A look at the stop every few thousand lines costs nothing beside the reading.
-        if (++count % 4096 == 0 && stop && stop->Raised()) {
+        if (++size.Lines % 4096 == 0 && stop && stop->Raised())
             return std::nullopt;
+        bool inWord = false;
+        for (const char c : line) {
+            size.Words += c != ' ' && !inWord;
+            inWord = c != ' ';
         }
     }
-    return count;
+    return size;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "SafeFile.h"
+
 class TStopSignal;
 
 class TScanFileReader
@@ -31,17 +33,19 @@ class TScanFileReader
     // ReadLine does.
     static std::optional<std::size_t> CountLines(const std::string& fileName,
                                                  const TStopSignal* stop = nullptr);
+    struct TSize
+    {
+        std::size_t Lines = 0;
+        std::size_t Words = 0; // runs of characters other than blanks, as a run reads its words
+    };
+    // The lines and words of fileName; none when stop came first. Throws as ReadLine does.
+    static std::optional<TSize> Measure(const std::string& fileName, const TStopSignal* stop = nullptr);
 
   private:
-    struct TFileCloser
-    {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     bool FillBuffer();
 
     std::string FFileName;
-    std::unique_ptr<std::FILE, TFileCloser> FFile;
+    TFileHandle FFile;
     std::vector<char> FBuffer;
     std::size_t FPos = 0;
     std::size_t FEnd = 0;

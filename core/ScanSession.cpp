@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -39,7 +40,9 @@ bool SomethingToAsk(std::string typed, const TCharSet& allowed, bool internation
 }
 } // namespace
 
-TScanSession::TScanSession(TSessionSetup setup) : FSetup(std::move(setup)), FRegistries(FSetup.Registries)
+TScanSession::TScanSession(TSessionSetup setup)
+    : FSetup(std::move(setup)), FRegistries(FSetup.Registries),
+      FBudgets((FSetup.CacheFolder / TRegistryBudgets::FileName).string())
 {
     if (!FRegistries)
         FRegistries = std::make_shared<const TWhoisServerTable>();
@@ -59,10 +62,14 @@ TScanSession::~TScanSession()
     }
     // The workers end their questions in flight at the stop and quit.
     FWorkers.clear();
+    // Nobody is left to tell of a failure; every file that could be written was.
     try {
         SaveCaches();
     } catch (const std::runtime_error&) {
-        // Nobody is left to tell; every cache that could be written was.
+    }
+    try {
+        FBudgets.Save();
+    } catch (const std::runtime_error&) {
     }
 }
 
@@ -112,14 +119,15 @@ std::string TScanSession::Start(TScanRequest request)
         Available.Clear();
         NotAnswered.Clear();
     }
-    // The names asked again leave "Not answered"; those that go unanswered again come back to it.
+    // The names asked again leave their lists, and are listed again where their new answers put them.
     if (request.Command == TScanCommand::CheckAgain) {
         std::unordered_set<std::string> again;
         for (const auto& [name, suffix] : request.Domains)
             again.insert(LowerCase(name + suffix));
-        for (std::size_t i = NotAnswered.Count(); i-- > 0;)
-            if (again.count(LowerCase(NotAnswered.Domain(i))))
-                NotAnswered.Remove(i);
+        for (TResultList* list : {&Registered, &Available, &NotAnswered})
+            for (std::size_t i = list->Count(); i-- > 0;)
+                if (again.count(LowerCase(list->Domain(i))))
+                    list->Remove(i);
     }
 
     auto run = std::make_shared<TCommandRun>();
@@ -127,6 +135,7 @@ std::string TScanSession::Start(TScanRequest request)
     run->Id = ++FLastId;
     run->Registries = FRegistries;
     run->Options = options;
+    run->Budgets = &FBudgets;
     FCurrent = std::make_unique<TCurrent>();
     FCurrent->Run = run;
     FCurrent->Feeder = std::thread([this, run, request = std::move(request)] { Feed(run, request); });
@@ -318,8 +327,11 @@ TRegistryWorker& TScanSession::WorkerFor(const TCommandRun& run, const std::stri
     const std::string registry = row == run.Registries->end() ? std::string() : RegistryOf(row->second);
     const std::lock_guard lock(FWorkersLock);
     std::unique_ptr<TRegistryWorker>& worker = FWorkers[registry];
-    if (!worker)
+    if (!worker) {
         worker = std::make_unique<TRegistryWorker>(FSetup.MakeLookup(), static_cast<TWorkerSink&>(*this));
+        if (row != run.Registries->end())
+            FWorkerRows[registry] = row->second;
+    }
     return *worker;
 }
 
@@ -484,6 +496,56 @@ void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
             FCurrent->NotAnswered.push_back(settled.Entry.Domain());
     }
     events.NameSettled(settled);
+}
+
+std::vector<TBudgetLeft> TScanSession::BudgetsLeft() const
+{
+    std::vector<TBudgetLeft> budgets;
+    std::set<std::string> seen;
+    const std::time_t now = std::time(nullptr);
+    for (const auto& [suffix, row] : *FRegistries)
+        if (row.DailyLimit > 0 && seen.insert(RegistryOf(row)).second)
+            budgets.push_back({RegistryName(row), row.DailyLimit,
+                               std::max(0, row.DailyLimit - FBudgets.AskedToday(RegistryOf(row), now))});
+    return budgets;
+}
+
+std::vector<TBudgetLeft> TScanSession::BudgetsShort(const std::vector<std::string>& suffixes,
+                                                    std::size_t words) const
+{
+    // Every word under every suffix of a registry, at most: what the cache and the DNS settle is
+    // not known before the run.
+    std::map<std::string, std::size_t> asked;
+    for (const std::string& suffix : suffixes)
+        if (const auto row = FRegistries->find(suffix);
+            row != FRegistries->end() && row->second.DailyLimit > 0)
+            asked[RegistryName(row->second)] += words;
+    std::vector<TBudgetLeft> over;
+    for (const TBudgetLeft& budget : BudgetsLeft())
+        if (const auto wanted = asked.find(budget.Registry);
+            wanted != asked.end() && wanted->second > std::size_t(budget.Left))
+            over.push_back(budget);
+    return over;
+}
+
+std::optional<TRunPace> TScanSession::Pace() const
+{
+    if (!FCurrent)
+        return std::nullopt;
+    TRunPace pace;
+    pace.LinesDone = LinesDone();
+    std::optional<std::size_t> slowest;
+    const std::lock_guard lock(FWorkersLock);
+    for (const auto& [key, worker] : FWorkers) {
+        const std::optional<std::size_t> front = worker->FrontLine();
+        const auto row = FWorkerRows.find(key);
+        if (!front || *front == 0 || row == FWorkerRows.end() || (slowest && *slowest <= *front))
+            continue;
+        slowest = front;
+        pace.Registry = RegistryName(row->second);
+        pace.SpacingMs = row->second.SpacingMs;
+    }
+    return pace;
 }
 
 std::size_t TScanSession::LinesDone() const

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "DnsStage.h"
+#include "RegistryBudgets.h"
 #include "RegistryWorker.h"
 #include "ResultList.h"
 #include "ScanEvents.h"
@@ -44,6 +45,22 @@ struct TSessionSetup
     // Called, from any thread, when events wait to be drained; the owner then calls Drain on its
     // own thread. Called once until the next Drain.
     std::function<void()> Wake;
+};
+
+// A registry with a published daily limit, and what is left of it today.
+struct TBudgetLeft
+{
+    std::string Registry; // as users read it
+    int Limit = 0;
+    int Left = 0;
+};
+
+// Where a run stands: its lines read, and the registry that holds it back with its pace.
+struct TRunPace
+{
+    std::size_t LinesDone = 0;
+    std::string Registry; // as users read it; empty before any is asked
+    int SpacingMs = 0;
 };
 
 class TScanSession : private TWorkerSink
@@ -79,6 +96,13 @@ class TScanSession : private TWorkerSink
     void SaveCaches();
     // Whether the cache of suffix holds name, in any letter case; false for a cache not loaded.
     bool IsCached(std::string_view name, std::string_view suffix);
+
+    // The registries with a daily limit, as the table names them, with what is left today.
+    std::vector<TBudgetLeft> BudgetsLeft() const;
+    // Those whose questions in a run over words words under suffixes could pass what is left.
+    std::vector<TBudgetLeft> BudgetsShort(const std::vector<std::string>& suffixes, std::size_t words) const;
+    // Where the command in progress stands; none while none is.
+    std::optional<TRunPace> Pace() const;
 
     TResultList Registered;  // LB1
     TResultList Available;   // LB2
@@ -146,6 +170,8 @@ class TScanSession : private TWorkerSink
 
     mutable std::mutex FWorkersLock;
     std::map<std::string, std::unique_ptr<TRegistryWorker>> FWorkers; // by RegistryOf
+    std::map<std::string, TWhoisServer> FWorkerRows;                  // the registry of each
+    TRegistryBudgets FBudgets;
 
     std::mutex FCachesLock;
     std::map<std::string, std::unique_ptr<TWhoisCache>, std::less<>> FCaches; // by suffix

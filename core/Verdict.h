@@ -44,6 +44,10 @@ struct TVerdict
     std::string Note;                     // for Free: why the registry's word is no promise
 };
 
+// The sources of verdicts settled without a registry's answer.
+inline constexpr const char* CacheSource = "cache"; // the cache of names found taken before
+inline constexpr const char* DnsSource = "DNS";     // the DNS names the name's name servers
+
 // What one question about a name brought back.
 struct TCheckResult
 {

@@ -1,6 +1,7 @@
 // The WHOIS result cache: names found registered for one suffix, in memory and on disk.
 #include "lookupw.h"
 
+#include "SafeFile.h"
 #include "ScanFileReader.h"
 
 #include <cctype>
@@ -21,17 +22,6 @@
 
 namespace {
 
-struct TFileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
-
-[[noreturn]] void ThrowFileError(const char* what, const std::string& fileName, int error)
-{
-    throw std::runtime_error(std::string(what) + " \"" + fileName + "\": " + std::strerror(error));
-}
-
 void CreateEmptyFile(const std::string& fileName)
 {
     TFileHandle file(std::fopen(fileName.c_str(), "wb"));
@@ -39,54 +29,6 @@ void CreateEmptyFile(const std::string& fileName)
         ThrowFileError("Cannot create cache file", fileName, errno);
     }
 }
-
-// Removes the temporary file, once created, unless the save got as far as renaming it.
-class TTemporaryFile
-{
-  public:
-    explicit TTemporaryFile(std::string name) : FName(std::move(name)) {}
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-    ~TTemporaryFile()
-    {
-        if (!FRenamed) {
-            std::remove(FName.c_str());
-        }
-    }
-    const std::string& Name() const { return FName; }
-    void Renamed() { FRenamed = true; }
-
-  private:
-    std::string FName;
-    bool FRenamed = false;
-};
-
-// An advisory lock on a file beside the cache, held while a copy of the program merges and writes:
-// two copies saving the same cache take turns.
-class TSaveLock
-{
-  public:
-    explicit TSaveLock(const std::string& cacheFile)
-        : FFile(::open((cacheFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
-    {
-        if (FFile < 0) {
-            ThrowFileError("Cannot save cache file", cacheFile, errno);
-        }
-        while (::flock(FFile, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                const int error = errno;
-                ::close(FFile);
-                ThrowFileError("Cannot save cache file", cacheFile, error);
-            }
-        }
-    }
-    TSaveLock(const TSaveLock&) = delete;
-    TSaveLock& operator=(const TSaveLock&) = delete;
-    ~TSaveLock() { ::close(FFile); } // closing releases the lock
-
-  private:
-    int FFile;
-};
 
 // The names another copy of the program saved to the file since this one loaded it.
 void MergeFromFile(TStringHashTrie& names, const std::string& fileName, std::uint32_t& counter)
@@ -103,39 +45,22 @@ void MergeFromFile(TStringHashTrie& names, const std::string& fileName, std::uin
     }
 }
 
-// Merges, then writes the names to a temporary file of this save's own and renames it over the file.
+// Merges, then replaces the file with the names.
 void WriteNames(TStringHashTrie& names, const std::string& fileName, std::uint32_t& counter)
 {
-    const TSaveLock lock(fileName);
+    const TSaveLock lock(fileName, "Cannot save cache file");
     MergeFromFile(names, fileName, counter);
-    std::string temporaryName = fileName + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        ThrowFileError("Cannot save cache file", fileName, errno);
-    }
-    TTemporaryFile temporary(temporaryName);
-    ::fchmod(descriptor, 0644);
-    TFileHandle file(::fdopen(descriptor, "wb"));
-    if (!file) {
-        const int error = errno;
-        ::close(descriptor);
-        ThrowFileError("Cannot save cache file", fileName, error);
-    }
-    bool written = true;
-    names.ForEach([&](const std::string& key, std::uint32_t, bool&) {
-        written = written && std::fwrite(key.data(), 1, key.size(), file.get()) == key.size() &&
-                  std::fwrite("\r\n", 1, 2, file.get()) == 2;
-    });
-    // The data must be on disk before the rename, or a crash could leave an empty file in its place.
-    written = written && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    const int writeError = errno;
-    if (std::fclose(file.release()) != 0 || !written) {
-        ThrowFileError("Cannot save cache file", fileName, written ? errno : writeError);
-    }
-    if (std::rename(temporary.Name().c_str(), fileName.c_str()) != 0) {
-        ThrowFileError("Cannot save cache file", fileName, errno);
-    }
-    temporary.Renamed();
+    ReplaceFile(
+        fileName,
+        [&names](std::FILE* file) {
+            bool written = true;
+            names.ForEach([&](const std::string& key, std::uint32_t, bool&) {
+                written = written && std::fwrite(key.data(), 1, key.size(), file) == key.size() &&
+                          std::fwrite("\r\n", 1, 2, file) == 2;
+            });
+            return written;
+        },
+        "Cannot save cache file");
 }
 
 bool IsCacheFileName(const std::string& name)

@@ -71,6 +71,23 @@ bool TModal::Question(QWidget* parent, const QString& text)
            QMessageBox::Yes;
 }
 
+std::optional<bool> TModal::QuestionOrCancel(QWidget* parent, const QString& text)
+{
+    if (Handler()) {
+        const TModalAnswer answer = Handler()({TModalKind::YesNoCancel, Title(), text, {}, {}, nullptr});
+        return answer.Cancelled ? std::nullopt : std::optional(answer.Accepted);
+    }
+    switch (ShowBox(QMessageBox::Question, parent, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
 QString TModal::ErrorText(const QString& text)
 {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -15,6 +16,7 @@ enum class TModalKind
 {
     Information, // a notice with an OK button
     Question,    // Yes and No
+    YesNoCancel, // Yes, No and Cancel
     Error,       // the application's standard error box
     OpenFile,
     SaveFile,
@@ -33,8 +35,9 @@ struct TModalRequest
 
 struct TModalAnswer
 {
-    bool Accepted = true; // OK, Yes, Open or Save
-    QString FileName;     // file dialogs
+    bool Accepted = true;   // OK, Yes, Open or Save
+    QString FileName;       // file dialogs
+    bool Cancelled = false; // Cancel, where a box has it beside No
 };
 
 class TModal
@@ -47,6 +50,8 @@ class TModal
 
     static void Information(QWidget* parent, const QString& text);
     static bool Question(QWidget* parent, const QString& text); // true for Yes
+    // Yes, No, or none for Cancel (and for the close box).
+    static std::optional<bool> QuestionOrCancel(QWidget* parent, const QString& text);
     // The error text with a full stop added when its last character sorts above the full stop.
     static void Error(const QString& text);
     static QString ErrorText(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "Idn.h"
 #include "ResultList.h"
+#include "ResultText.h"
 #include "TextBytes.h"
 
 TResultListModel::TResultListModel(TResultList& list, QObject* parent)
@@ -49,8 +50,13 @@ int TResultListModel::rowCount(const QModelIndex& parent) const
 
 QVariant TResultListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || std::size_t(index.row()) >= FShown)
+    if (!index.isValid() || std::size_t(index.row()) >= FShown)
         return {};
     // International names and suffixes in the form users read.
-    return Text(ToUnicode(FList.Domain(std::size_t(index.row()))));
+    if (role == Qt::DisplayRole)
+        return Text(ToUnicode(FList.Domain(std::size_t(index.row()))));
+    // What the verdict rests on, for the row's hint.
+    if (role == Qt::ToolTipRole)
+        return Text(EntryHint(FList[std::size_t(index.row())]));
+    return {};
 }

@@ -1,4 +1,5 @@
-// TResultListModel: a result list shown by a list view, row for row, each row the whole domain name.
+// TResultListModel: a result list shown by a list view, row for row, each row the whole domain name
+// with what its verdict rests on as its hint.
 // The list tells the model what it inserted, removed or reset, and the model tells the view; the
 // view asks only for the rows on screen, so a list of hundreds of thousands of names costs no widget
 // item per name. Entries added at the end are told in one piece at Flush: a run adds hundreds of

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,9 +22,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "Animate.h"
 #include "Artwork.h"
 #include "HttpGrabber.h"
+#include "Idn.h"
 #include "MRUList.h"
 #include "ResultListModel.h"
 #include "TextBytes.h"
@@ -48,7 +53,7 @@ TSessionSetup SessionSetup(TMainFormSetup& setup, const QString& dataFolder, QOb
     session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
     session.MakeLookup = setup.MakeLookup ? std::move(setup.MakeLookup)
                                           : TLookupFactory([] { return std::make_unique<TWhoisLookup>(); });
-    session.MakeNsResolver = std::move(setup.MakeNsResolver);
+    session.MakeNsResolver = setup.MakeNsResolver;
     session.CacheFolder = dataFolder.toStdString();
     // From the workers' threads: the drain runs on the window's.
     session.Wake = [owner, wake = std::move(wake)] {
@@ -76,6 +81,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     FDrainTimer.setSingleShot(true);
     FDrainTimer.setInterval(DrainIntervalMs);
     connect(&FDrainTimer, &QTimer::timeout, this, [this] { FSession.Drain(*this); });
+    FDrawLater.setSingleShot(true);
+    connect(&FDrawLater, &QTimer::timeout, this, [this] { BatchDone(); });
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kavimor - Sollentra"));
     setWindowIcon(Artwork::ProgramIcon());
@@ -109,11 +116,13 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
         FBootstrap = ReadBootstrapFile(Bytes(BootstrapFile()));
         CreateBootstrapGrabber();
     }
+    FAsksDns = bool(setup.MakeNsResolver);
     RebuildRegistries();
     for (QComboBox* list : {CB1, CB2})
         connect(list->lineEdit(), &QLineEdit::editingFinished, this,
                 [this, list] { Guarded([&] { SuffixTyped(list); }); });
     UpdateCommands();
+    UpdateStatusHint();
 }
 
 TMainForm::~TMainForm()
@@ -141,32 +150,29 @@ void TMainForm::ConnectHandlers()
     On(QuickSearchBtn, &QPushButton::clicked, &TMainForm::QuickSearchBtnClick);
     On(QuickDom, &QLineEdit::returnPressed, &TMainForm::QuickDomKeyPress);
     On(LB1, &QListView::doubleClicked, &TMainForm::LB1DblClick);
-    On(MenuItem5, &QAction::triggered, &TMainForm::LB1DblClick);
     On(LB2, &QListView::doubleClicked, &TMainForm::LB2DblClick);
     On(RegDom, &QPushButton::clicked, &TMainForm::RegDomClick);
-    On(MenuItem3, &QAction::triggered, &TMainForm::MenuItem3Click);
     On(WhoIsBtn, &QPushButton::clicked, &TMainForm::WhoIsBtnClick);
     On(PingBtn, &QPushButton::clicked, &TMainForm::PingBtnClick);
+    On(CopyItem, &QAction::triggered, &TMainForm::CopyItemClick);
+    On(MenuItem5, &QAction::triggered, &TMainForm::MenuItem5Click);
+    On(RegDomItem, &QAction::triggered, &TMainForm::RegDomClick);
+    On(MoreInfoItem, &QAction::triggered, &TMainForm::WhoIsBtnClick);
     On(MenuItem6, &QAction::triggered, &TMainForm::PingBtnClick);
-    // A click, the arrow keys, anything that moves a list's current row shows that name.
-    connect(LB1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { Guarded([this] { LB1Click(); }); });
-    connect(LB2->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { Guarded([this] { LB2Click(); }); });
+    On(MenuItem3, &QAction::triggered, &TMainForm::MenuItem3Click);
+    On(CheckAgainItem, &QAction::triggered, &TMainForm::CheckAgainItemClick);
+    On(RemoveItem, &QAction::triggered, &TMainForm::RemoveItemClick);
+    On(CheckAgainBtn, &QPushButton::clicked, &TMainForm::CheckAgainBtnClick);
+    On(ExportBtn, &QToolButton::clicked, &TMainForm::ExportBtnClick);
+    On(FilterEdit, &QLineEdit::textChanged, &TMainForm::FilterEditChange);
     On(LB1, &QListView::clicked, &TMainForm::LB1Click);
     On(LB2, &QListView::clicked, &TMainForm::LB2Click);
-    connect(LB1, &QListView::customContextMenuRequested, this,
-            [this](const QPoint& at) { takendomsmenu->popup(LB1->viewport()->mapToGlobal(at)); });
-}
-
-std::optional<TResultEntry> TMainForm::SelectedEntry(const QListView* view) const
-{
-    const TResultList& list = view == LB1 ? FSession.Registered : FSession.Available;
-    const QModelIndex current = view->currentIndex();
-    if (!current.isValid() || std::size_t(current.row()) >= list.Count() ||
-        !view->selectionModel()->isSelected(current))
-        return std::nullopt;
-    return list[std::size_t(current.row())];
+    On(LB3, &QListView::clicked, &TMainForm::LB3Click);
+    for (QListView* list : {LB1, LB2, LB3}) {
+        AttachModel(list, list->model());
+        connect(list, &QListView::customContextMenuRequested, this,
+                [this, list](const QPoint& at) { Guarded([&] { ListMenuPopup(list, at); }); });
+    }
 }
 
 bool TMainForm::Animating() const
@@ -222,6 +228,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !ShowsHint(static_cast<QWidget*>(watched)))
         return true;
+    // The menu and Ctrl+C act on the list used last.
+    for (QListView* list : {LB1, LB2, LB3}) {
+        if (watched == list && event->type() == QEvent::FocusIn && FActiveList != list) {
+            FActiveList = list;
+            UpdateCommands();
+        }
+        // The view's own Ctrl+C copies its current row only; where the key reaches the view
+        // rather than the menu's shortcut, it copies the selection all the same.
+        if (watched == list && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            FActiveList = list;
+            Guarded([this] { CopyItemClick(); });
+            return true;
+        }
+    }
     if (watched == SearchBtn && event->type() == QEvent::Enter)
         SearchBtnMouseEnter();
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease)
@@ -240,12 +261,24 @@ void TMainForm::UpdateCommands()
          std::initializer_list<QWidget*>{SearchBtn, QuickSearchBtn, CheckitBtn, SpeedButton1, SpeedButton2,
                                          SpeedButton3, ClipBtn, CB1, CB2, SuffixesBtn, WhoIsBtn, PingBtn})
         command->setEnabled(idle);
-    for (QAction* command : {MenuItem3, MenuItem6})
-        command->setEnabled(idle);
     // More Info applies where the registry's record names a registrar's server.
     const std::string suffix = FPanel ? FPanel->Suffix : ChosenSuffix(CB2);
     const auto row = FSession.Registries()->find(suffix);
-    WhoIsBtn->setVisible(row != FSession.Registries()->end() && row->second.MoreInfo);
+    const bool moreInfo = row != FSession.Registries()->end() && row->second.MoreInfo;
+    WhoIsBtn->setVisible(moreInfo);
+    CheckAgainBtn->setEnabled(idle && FSession.NotAnswered.Count() > 0);
+    // The lists' menu, from what the list it acts on has selected.
+    const bool any = FActiveList->selectionModel() && FActiveList->selectionModel()->hasSelection();
+    const bool one = SelectedEntry(FActiveList).has_value();
+    const TListKind kind = KindOf(FActiveList);
+    CopyItem->setEnabled(any);
+    RemoveItem->setEnabled(any);
+    CheckAgainItem->setEnabled(idle && any);
+    MenuItem5->setEnabled(one);
+    RegDomItem->setEnabled(one && kind == TListKind::Available);
+    for (QAction* command : {MenuItem3, MenuItem6})
+        command->setEnabled(idle && one && kind == TListKind::Registered);
+    MoreInfoItem->setEnabled(idle && one && kind == TListKind::Registered && moreInfo);
     // The quick search shows each text it checks in the box.
     QuickDom->setReadOnly(FActivity == TActivity::QuickSearch);
 }
@@ -267,6 +300,8 @@ void TMainForm::ShowLater(std::function<void()> box)
 
 void TMainForm::NameSettled(const TSettled& settled)
 {
+    if (settled.Listed && settled.List == TListKind::Available)
+        FUnsaved = true;
     // A name the cache settled leaves the panel as it was.
     if (settled.Asked)
         FLatestAnswer = settled.Answer;
@@ -290,13 +325,14 @@ void TMainForm::Status(const std::string& text)
 void TMainForm::Finished(const TFinished& finished)
 {
     Animate1->SetActive(false);
-    if (finished.Command == TScanCommand::Run)
+    TimeLeftLab->hide();
+    if (finished.Command == TScanCommand::Run || finished.Command == TScanCommand::CheckAgain)
         ShowTotals();
     if (finished.Command == TScanCommand::QuickSearch || finished.Command == TScanCommand::MoreInfo)
         SetBusy(false);
-    if (finished.Command != TScanCommand::MoreInfo)
-        ShowNotAnswered(finished.NotAnswered);
     SetActivity(TActivity::Idle);
+    if (finished.Command != TScanCommand::MoreInfo)
+        ShowNotAnswered();
     if (!finished.Error.empty())
         ShowLater([error = finished.Error] { TModal::Error(QString::fromLocal8Bit(error)); });
     if (!finished.Refusals.empty()) {
@@ -311,7 +347,16 @@ void TMainForm::BatchDone()
 {
     // Drawn ten times a second at most, and at the end: redrawing the panel for every name would
     // cost a fast run more than its questions.
-    if (FActivity == TActivity::Idle || !FSinceShown.isValid() || FSinceShown.elapsed() >= ShowIntervalMs) {
+    // What is left undrawn is drawn when its interval is up, even if no event comes by then.
+    int drawIn = 0;
+    const auto due = [&drawIn](const QElapsedTimer& since, int intervalMs) {
+        if (!since.isValid() || since.elapsed() >= intervalMs)
+            return true;
+        const int left = int(intervalMs - since.elapsed());
+        drawIn = drawIn == 0 ? left : std::min(drawIn, left);
+        return false;
+    };
+    if (FActivity == TActivity::Idle || due(FSinceShown, ShowIntervalMs)) {
         FSinceShown.start();
         if (FLatestAnswer) {
             ShowAnswer(*FLatestAnswer);
@@ -321,9 +366,18 @@ void TMainForm::BatchDone()
             PB1->setValue(*FLatestProgress);
             FLatestProgress.reset();
         }
-        for (QListView* list : {LB1, LB2})
-            static_cast<TResultListModel*>(list->model())->Flush();
+        FlushLists();
     }
+    // The totals and the time left, four times a second at most.
+    if ((FActivity == TActivity::Run || FActivity == TActivity::CheckAgain) &&
+        due(FSinceTotals, TotalsIntervalMs)) {
+        FSinceTotals.start();
+        ShowTotals();
+        ShowNotAnswered();
+        ShowTimeLeft();
+    }
+    if (drawIn > 0 && !FDrawLater.isActive())
+        FDrawLater.start(drawIn);
     // Shown after the drain, each on its own: a box runs the window's loop.
     if (!FLaterBoxes.empty())
         QTimer::singleShot(0, this, [this] {
@@ -336,12 +390,6 @@ void TMainForm::BatchDone()
 
 // --- Status line -----------------------------------------------------------------------------
 
-void TMainForm::ShowTotals()
-{
-    StatusBar1->setText(QStringLiteral("Total registered %1").arg(FSession.Registered.Count()));
-    StatusBar2->setText(QStringLiteral("Total available %1").arg(FSession.Available.Count()));
-}
-
 void TMainForm::SetBusy(bool busy)
 {
     StatusBar3->setText(busy ? QStringLiteral("Busy...") : QStringLiteral("Ready..."));
@@ -349,19 +397,35 @@ void TMainForm::SetBusy(bool busy)
     WaitGrad->setVisible(busy);
 }
 
-void TMainForm::ShowNotAnswered(const std::vector<std::string>& names)
+void TMainForm::ShowNotAnswered()
 {
-    if (names.empty()) {
-        StatusBar3->setText(QStringLiteral("Ready..."));
-        StatusBar3->setToolTip({});
+    const std::size_t count = FSession.NotAnswered.Count();
+    // A quick search or a ping keeps its "Busy..." until it ends.
+    if (FActivity != TActivity::Idle && FActivity != TActivity::Run && FActivity != TActivity::CheckAgain)
         return;
-    }
-    StatusBar3->setText(QStringLiteral("Not answered %1").arg(names.size()));
+    const QString text = count ? QStringLiteral("Not answered %1").arg(count) : QStringLiteral("Ready...");
+    if (StatusBar3->text().startsWith(QStringLiteral("Waiting")))
+        FStatusBeforeWait = text;
+    else
+        StatusBar3->setText(text);
+    UpdateStatusHint();
+    UpdateCommands();
+}
+
+void TMainForm::UpdateStatusHint()
+{
     QStringList hint;
-    for (std::size_t i = 0; i < std::min(names.size(), MaxNamesInHint); ++i)
-        hint << Text(names[i]);
-    if (names.size() > MaxNamesInHint)
-        hint << QStringLiteral("and %1 more").arg(names.size() - MaxNamesInHint);
+    const TResultList& names = FSession.NotAnswered;
+    for (std::size_t i = 0; i < std::min(names.Count(), MaxNamesInHint); ++i)
+        hint << Text(ToUnicode(names.Domain(i)));
+    if (names.Count() > MaxNamesInHint)
+        hint << QStringLiteral("and %1 more").arg(names.Count() - MaxNamesInHint);
+    // What the registries that ration their answers still allow today.
+    for (const TBudgetLeft& budget : FSession.BudgetsLeft())
+        if (budget.Left < budget.Limit)
+            hint << QStringLiteral("%1: %2 of %3 questions left today")
+                        .arg(Text(budget.Registry))
+                        .arg(QLocale().toString(budget.Left), QLocale().toString(budget.Limit));
     StatusBar3->setToolTip(hint.join(QLatin1Char('\n')));
 }
 

@@ -3,9 +3,9 @@
 // the controls of the scan: the sources, the result lists, the scan and quick-search options, the
 // "Who Is?" panel and the status line. A command reads the controls into one request, makes one
 // call to the session, and afterwards only draws the events the session reports; the window never
-// waits on the network. Its implementation is split by concern: layout, scan, quick search, browser
-// hand-off, the "Who Is?" panel, web sources and the shell (start-up, options, tray), each in a
-// mainwebu_*.cpp of its own.
+// waits on the network. Its implementation is split by concern: layout, scan, results, quick search,
+// browser hand-off, the "Who Is?" panel, web sources, suffixes and the shell (start-up, options,
+// tray), each in a mainwebu_*.cpp of its own.
 #pragma once
 
 #include <QElapsedTimer>
@@ -27,7 +27,10 @@
 #include "ScanSession.h"
 #include "SuffixTable.h"
 #include "Suffixes.h"
+#include "TimeLeft.h"
 
+class QAbstractItemModel;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -39,12 +42,14 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSortFilterProxyModel;
 class QSpinBox;
 class QTimer;
 class QToolButton;
 class TAnimate;
 class TMRUList;
 class TOptForm;
+class TResultListModel;
 class TTrayIcon;
 class TWaitingGradient;
 class THttpGrabber;
@@ -86,7 +91,8 @@ enum class TActivity
     Loading, // a source's lines are counted
     Run,
     QuickSearch,
-    Recheck, // the "WhoIS" command of the Registered list
+    Recheck,    // the "WhoIS" command of the Registered list
+    CheckAgain, // names of the lists asked again
     MoreInfo,
     Ping,
     WebLoad, // "Load &Web": the page downloads in the background
@@ -113,6 +119,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     // 720 × 614.
     static constexpr int PreferredWidth = 712;
     static constexpr int PreferredHeight = 580;
+    // The least time between two showings of the totals and the time left during a command.
+    static constexpr int TotalsIntervalMs = 250;
     // The longest the session's events wait before the window takes them.
     static constexpr int DrainIntervalMs = 10;
     // The least time between two showings of the latest answer and progress during a command.
@@ -137,6 +145,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     const QString& ScanFileName() const { return Fod1FileName; }
     // The folder of the caches and the scan file.
     const QString& DataFolder() const { return FDataFolder; }
+    // Whether the Available list holds names found since they were last saved or exported.
+    bool HasUnsavedNames() const { return FUnsaved; }
     // The domain the "Who Is?" panel shows, as name and suffix; none while it shows none.
     std::optional<TResultEntry> PanelEntry() const { return FPanel; }
     // The suffixes a run checks every name under: "Type", then those ticked under "Suffixes…".
@@ -167,6 +177,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QWidget* CreateWhoIsPanel();
     QWidget* CreateStatusLine();
     QListView* CreateResultList(const char* name, TResultList& list, const QString& hint);
+    void CreateListMenu();
     void ConnectHandlers();
     // Connects signal to a handler of the window; a failure escaping it goes to the error box.
     template <class Sender, class Signal> void On(Sender* sender, Signal signal, void (TMainForm::*handler)())
@@ -209,8 +220,13 @@ class TMainForm : public QMainWindow, private TScanEvents
     void LoadServers();
     // Shows a wait for a registry's limit on the status line, and puts back what was there after it.
     void ShowWaiting(const std::string& text);
-    void ShowNotAnswered(const std::vector<std::string>& names);
+    // "Not answered N" on the status line, while no wait is shown there.
+    void ShowNotAnswered();
+    // The status line's hint: the names not answered and what the registries allow today.
+    void UpdateStatusHint();
     void ShowTotals();
+    // The lines done of the source, and the time left when the pace tells it.
+    void ShowTimeLeft();
     void SetBusy(bool busy);
     // The part of loading the options that follows the Options dialog's controls being filled.
     void OptFormLoaded();
@@ -235,6 +251,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     void SrchReadyTimerTimer();
     void SearchBtnMouseEnter();
     void GetNewFavPostsClick();
+    // Whether the available names not yet saved may be replaced by a load: asks to save them first.
+    bool MayReplaceResults();
     // The suffixes: the table, the selectors, the bootstrap (mainwebu_suffixes.cpp).
     QString BootstrapFile() const;
     void RebuildRegistries();
@@ -265,14 +283,32 @@ class TMainForm : public QMainWindow, private TScanEvents
     void ShowPanelText(const std::string& text);
     // Makes the panel show entry: its notice, and the commands that act on it.
     void ShowInPanel(const TResultEntry& entry, TListKind list);
-    // The listed entry list's view has selected; none when nothing is.
+    // The results (mainwebu_results.cpp): the three lists, their menu, the filter, export.
+    TResultList& ListOf(const QListView* view) const;
+    TListKind KindOf(const QListView* view) const;
+    // The rows of view's list that view has selected, in the list's order.
+    std::vector<std::size_t> SelectedRows(const QListView* view) const;
+    // The entry of view's current row, when it is selected; none else.
     std::optional<TResultEntry> SelectedEntry(const QListView* view) const;
+    // Shows model in view, with the handlers of its selection.
+    void AttachModel(QListView* view, QAbstractItemModel* model);
+    void ListMenuPopup(QListView* view, const QPoint& at);
+    void FilterEditChange();
+    void CopyItemClick();
+    void RemoveItemClick();
+    void CheckAgainItemClick();
+    void CheckAgainBtnClick();
+    void CheckAgain(const std::vector<TResultEntry>& entries);
+    void ExportBtnClick();
+    void FlushLists();
+    void LB3Click();
     // Says how to pick a domain when the panel shows no registered one, for a command that would
     // verb it; true then.
     bool NoDomainPicked(const char* verb);
     void LB1Click();
     void LB2Click();
     void MenuItem3Click();
+    void MenuItem5Click();
     void WhoIsBtnClick();
     void PingBtnClick();
     void PingDone(const std::string& error);
@@ -307,8 +343,16 @@ class TMainForm : public QMainWindow, private TScanEvents
     std::optional<std::string> FLatestAnswer;
     std::optional<int> FLatestProgress;
     QElapsedTimer FSinceShown;
+    QTimer FDrawLater; // draws what the last drain left undrawn once its interval is up
     std::vector<std::function<void()>> FLaterBoxes;
     std::optional<TResultEntry> FPanel;
+    QListView* FActiveList = nullptr; // the list the menu and Ctrl+C act on: the last one used
+    bool FUnsaved = false;            // names came into Available since the last save or export
+    std::size_t FSourceLines = 0;     // of the scan file loaded
+    std::size_t FSourceWords = 0;
+    bool FAsksDns = false; // whether runs may ask the DNS first
+    TTimeLeft FTimeLeft;
+    QElapsedTimer FSinceTotals;
     QStringList FExtraSuffixes;   // ticked under "Suffixes…", besides "Type"
     TWhoisServerTable FBaseTable; // the rows given when the window was made
     std::vector<std::pair<std::string, std::string>> FServerEntries; // the "Servers" settings
@@ -347,6 +391,12 @@ class TMainForm : public QMainWindow, private TScanEvents
     QListView* LB1 = nullptr;
     QGroupBox* GB2 = nullptr;
     QListView* LB2 = nullptr;
+    QGroupBox* GB6 = nullptr;
+    QListView* LB3 = nullptr;
+    QPushButton* CheckAgainBtn = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    QToolButton* ExportBtn = nullptr;
+    QLabel* TimeLeftLab = nullptr;
     QComboBox* CB1 = nullptr;
     QToolButton* SuffixesBtn = nullptr;
     QSpinBox* SP1 = nullptr;
@@ -373,10 +423,17 @@ class TMainForm : public QMainWindow, private TScanEvents
     TWaitingGradient* WaitGrad = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* FileLab = nullptr;
-    QMenu* takendomsmenu = nullptr;
+    QMenu* takendomsmenu = nullptr; // the menu of every list
+    QAction* CopyItem = nullptr;
     QAction* MenuItem5 = nullptr; // "Open in Browser"
+    QAction* RegDomItem = nullptr;
+    QAction* MoreInfoItem = nullptr;
+    QAction* MenuItem6 = nullptr; // "Ping Domain"
     QAction* MenuItem3 = nullptr; // "WhoIS"
-    QAction* MenuItem6 = nullptr; // "Ping"
+    QAction* CheckAgainItem = nullptr;
+    QAction* RemoveItem = nullptr;
+    QSortFilterProxyModel* FFiltered[3] = {}; // LB1, LB2, LB3 while the filter holds text
+    TResultListModel* FModels[3] = {};
 
     QTimer* SrchReadyTimer = nullptr;
     TMRUList* Mru1 = nullptr;

@@ -22,6 +22,13 @@ void TMainForm::LB1DblClick()
         OpenInBrowser(VisitAddress(entry->Name, entry->Suffix));
 }
 
+// "Open in Browser" of the lists' menu: the name the menu was opened on.
+void TMainForm::MenuItem5Click()
+{
+    if (const auto entry = SelectedEntry(FActiveList))
+        OpenInBrowser(VisitAddress(entry->Name, entry->Suffix));
+}
+
 void TMainForm::LB2DblClick()
 {
     if (const auto entry = SelectedEntry(LB2))

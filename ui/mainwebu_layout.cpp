@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -120,20 +121,42 @@ void TMainForm::CreateControls()
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(2, 2, 2, 2);
+    CreateListMenu();
     GB1 = Make<QGroupBox>("GB1", QStringLiteral("Registered"));
     GB1->setMinimumWidth(119);
     // Bold as designed, in the theme's link colour: pure blue is nearly unreadable on a dark theme.
     GB1->setStyleSheet(QStringLiteral("QGroupBox#GB1 { font-weight: bold; color: palette(link); }"));
     LB1 = CreateResultList("LB1", FSession.Registered, QStringLiteral("Double click to visit"));
-    LB1->setContextMenuPolicy(Qt::CustomContextMenu);
     (new QVBoxLayout(GB1))->addWidget(LB1);
     GB2 = Make<QGroupBox>("GB2", QStringLiteral("Available"));
     GB2->setMinimumWidth(120);
     LB2 = CreateResultList("LB2", FSession.Available, QStringLiteral("Double click to register"));
     (new QVBoxLayout(GB2))->addWidget(LB2);
+    GB6 = Make<QGroupBox>("GB6", QStringLiteral("Not answered"));
+    LB3 = CreateResultList("LB3", FSession.NotAnswered,
+                           QStringLiteral("Names no registry settled: select them and check them again"));
+    CheckAgainBtn = Button("CheckAgainBtn", QStringLiteral("Check a&gain"),
+                           QStringLiteral("Asks the registries again about every name not answered"));
+    auto* unanswered = new QVBoxLayout(GB6);
+    unanswered->addWidget(LB3, 1);
+    unanswered->addWidget(CheckAgainBtn);
+    FActiveList = LB1;
+
+    FilterEdit = Make<QLineEdit>("FilterEdit");
+    FilterEdit->setPlaceholderText(QStringLiteral("Filter the lists by name"));
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setToolTip(QStringLiteral("Shows only the names that contain this text, in every list"));
+    auto* lists = new QVBoxLayout;
+    lists->addWidget(FilterEdit);
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(GB1, 1);
+    auto* second = new QVBoxLayout;
+    second->addWidget(GB2, 3);
+    second->addWidget(GB6, 2);
+    columns->addLayout(second, 1);
+    lists->addLayout(columns, 1);
     // The lists take a share of any width the window gains.
-    middle->addWidget(GB1, 1);
-    middle->addWidget(GB2, 1);
+    middle->addLayout(lists, 2);
     auto* right = new QVBoxLayout;
     right->addWidget(CreateScanOptions());
     right->addWidget(CreateQuickSearch());
@@ -150,7 +173,14 @@ void TMainForm::CreateControls()
     Image1->installEventFilter(this);
     column->addWidget(Image1);
     FileLab = StatusLabel("FileLab");
-    column->addWidget(FileLab);
+    TimeLeftLab = StatusLabel("TimeLeftLab");
+    TimeLeftLab->clear();
+    TimeLeftLab->hide();
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(2);
+    bottom->addWidget(FileLab, 1);
+    bottom->addWidget(TimeLeftLab, 1);
+    column->addLayout(bottom);
     // On a screen smaller than the controls need (a laptop at twice the scale), the window still
     // fits: its contents scroll instead.
     auto* fit = Make<QScrollArea>("Fit");
@@ -159,20 +189,49 @@ void TMainForm::CreateControls()
     fit->setWidget(central);
     setCentralWidget(fit);
 
-    takendomsmenu = Make<QMenu>("takendomsmenu", this);
-    MenuItem5 = Named(takendomsmenu->addAction(QStringLiteral("Open in Browser")), "MenuItem5");
-    MenuItem3 = Named(takendomsmenu->addAction(QStringLiteral("WhoIS")), "MenuItem3");
-    MenuItem6 = Named(takendomsmenu->addAction(QStringLiteral("Ping")), "MenuItem6");
-
     SrchReadyTimer = Make<QTimer>("SrchReadyTimer", this);
     SrchReadyTimer->setInterval(750);
     QuickDom->setFocus();
 }
 
+// One menu for the three lists: it acts on the list it was opened on, and each item is enabled
+// from what that list has selected.
+void TMainForm::CreateListMenu()
+{
+    takendomsmenu = Make<QMenu>("takendomsmenu", this);
+    const auto item = [this](const char* name, const QString& caption) {
+        return Named(takendomsmenu->addAction(caption), name);
+    };
+    CopyItem = item("CopyItem", QStringLiteral("&Copy"));
+    CopyItem->setShortcut(QKeySequence::Copy);
+    // Ctrl+C belongs to the list that has the focus.
+    CopyItem->setShortcutContext(Qt::WidgetShortcut);
+    takendomsmenu->addSeparator();
+    MenuItem5 = item("MenuItem5", QStringLiteral("Open in &Browser"));
+    RegDomItem = item("RegDomItem", QStringLiteral("&Register Domain"));
+    MoreInfoItem = item("MoreInfoItem", QStringLiteral("&More Info"));
+    MenuItem6 = item("MenuItem6", QStringLiteral("&Ping Domain"));
+    MenuItem3 = item("MenuItem3", QStringLiteral("&WhoIS"));
+    takendomsmenu->addSeparator();
+    CheckAgainItem = item("CheckAgainItem", QStringLiteral("Check a&gain"));
+    RemoveItem = item("RemoveItem", QStringLiteral("Re&move from list"));
+    RemoveItem->setShortcut(QKeySequence::Delete);
+    RemoveItem->setShortcutContext(Qt::WidgetShortcut);
+}
+
 QListView* TMainForm::CreateResultList(const char* name, TResultList& list, const QString& hint)
 {
     auto* view = Make<QListView>(name);
-    view->setModel(new TResultListModel(list, view));
+    const int index = &list == &FSession.Registered ? 0 : &list == &FSession.Available ? 1 : 2;
+    FModels[index] = new TResultListModel(list, view);
+    FFiltered[index] = new QSortFilterProxyModel(view);
+    FFiltered[index]->setSourceModel(FModels[index]);
+    FFiltered[index]->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    view->setModel(FModels[index]);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->addAction(CopyItem);
+    view->addAction(RemoveItem);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setToolTip(hint);
     view->setCursor(Qt::PointingHandCursor);
@@ -194,12 +253,15 @@ QWidget* TMainForm::CreateToolBar()
     SpeedButton3 = ArrowButton("SpeedButton3");
     ClipBtn = ToolButton("ClipBtn", QStringLiteral("Load &Clip"));
     GetNewFavPosts = ToolButton("GetNewFavPosts", QStringLiteral("&Save Search"));
+    ExportBtn = ToolButton("ExportBtn", QStringLiteral("Ex&port Results\u2026"));
+    ExportBtn->setToolTip(
+        QStringLiteral("Writes the lists, with what each verdict rests on, as CSV or JSON"));
     OptBtn = ToolButton("OptBtn", QStringLiteral("&Options"));
     SCForumsBtn = ToolButton("SCForumsBtn", QStringLiteral("&About"));
     SpeedButton4 = ToolButton("SpeedButton4", QStringLiteral("&Help"));
     AbortBtn = ToolButton("AbortBtn", QStringLiteral("E&xit"));
     for (QWidget* button : {CheckitBtn, SpeedButton1, SpeedButton2, SpeedButton3, ClipBtn, GetNewFavPosts,
-                            OptBtn, SCForumsBtn, SpeedButton4})
+                            ExportBtn, OptBtn, SCForumsBtn, SpeedButton4})
         row->addWidget(button);
     row->addStretch(1);
     row->addWidget(AbortBtn);

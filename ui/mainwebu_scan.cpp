@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,8 +56,11 @@ void TMainForm::LoadScanFile(const QString& path, const QString& source)
     FCounter.Start(
         [this, path, source, fileName](const TStopSignal& stop, const TBackgroundTask::TPost& post) {
             try {
-                if (const std::optional<std::size_t> lines = TScanFileReader::CountLines(fileName, &stop))
-                    post([this, path, source, count = *lines] { ScanFileCounted(path, source, count); });
+                if (const auto size = TScanFileReader::Measure(fileName, &stop))
+                    post([this, path, source, size = *size] {
+                        FSourceWords = size.Words;
+                        ScanFileCounted(path, source, size.Lines);
+                    });
             } catch (const std::runtime_error& failure) {
                 post([error = std::string(failure.what())] { TModal::Error(QString::fromLocal8Bit(error)); });
             }
@@ -70,6 +74,8 @@ void TMainForm::LoadScanFile(const QString& path, const QString& source)
 void TMainForm::ScanFileCounted(const QString& path, const QString& source, std::size_t lines)
 {
     Fod1FileName = path;
+    FSourceLines = lines;
+    FUnsaved = false;
     StatusBar1->setText(QStringLiteral("Loaded 1 files.."));
     StatusBar1->setToolTip(QStringLiteral("File : ") + path);
     PB1->setValue(0);
@@ -88,6 +94,8 @@ void TMainForm::ScanFileCounted(const QString& path, const QString& source, std:
 
 void TMainForm::CheckitBtnClick()
 {
+    if (!MayReplaceResults())
+        return;
     const QString path = TModal::OpenFileName(this, QStringLiteral("Open text file to scan"),
                                               QLatin1String(TextFileFilter), QStringLiteral("txt"));
     if (path.isEmpty())
@@ -98,11 +106,15 @@ void TMainForm::CheckitBtnClick()
 
 void TMainForm::Mru1Click(const QString& path)
 {
+    if (!MayReplaceResults())
+        return;
     LoadScanFile(path);
 }
 
 void TMainForm::ClipBtnClick()
 {
+    if (!MayReplaceResults())
+        return;
     Memo1->setPlainText(QApplication::clipboard()->text());
     if (Memo1->toPlainText().isEmpty()) {
         TModal::Information(this, QStringLiteral("Clipboard empty. Nothing to load..."));
@@ -148,8 +160,9 @@ bool TMainForm::StartCommand(TScanRequest request, TActivity activity)
     }
     Animate1->SetActive(true);
     SetActivity(activity);
-    // A run and a quick search begin with an empty panel.
+    // A run and a quick search begin with empty lists and an empty panel.
     if (command == TScanCommand::Run || command == TScanCommand::QuickSearch) {
+        FUnsaved = false;
         FPanel.reset();
         Label3->clear();
         GB5->setTitle(QStringLiteral("Who Is?"));
@@ -165,8 +178,29 @@ void TMainForm::SearchBtnClick()
     request.ScanFiles = {Bytes(Fod1FileName)};
     request.Suffixes = ScanSuffixes();
     request.Options = ReadOptions();
-    if (!StartCommand(std::move(request), TActivity::Run))
+    // A registry that rations its answers is warned of before the run spends what is left.
+    if (!Fod1FileName.isEmpty()) {
+        QStringList over;
+        for (const TBudgetLeft& budget : FSession.BudgetsShort(request.Suffixes, FSourceWords))
+            over << QStringLiteral("%1: %2 %3 left today%4")
+                        .arg(Text(budget.Registry), QLocale().toString(budget.Left),
+                             budget.Left == 1 ? QStringLiteral("question") : QStringLiteral("questions"),
+                             request.Options.DnsFirst && FAsksDns
+                                 ? QStringLiteral("; the DNS stage settles most taken names without asking")
+                                 : QString());
+        if (!over.isEmpty() &&
+            !TModal::Question(this, QStringLiteral("This run may ask more questions than a registry allows "
+                                                   "today.\n\n%1\n\nStart it anyway?")
+                                        .arg(over.join(QLatin1Char('\n')))))
+            return;
+    }
+    if (!StartCommand(std::move(request), TActivity::Run)) {
         ShowTotals();
+        return;
+    }
+    FTimeLeft.Start(FSourceLines, TTimeLeft::TClock::now());
+    FSinceTotals.invalidate();
+    TimeLeftLab->clear();
 }
 
 void TMainForm::CancelBtnClick()
@@ -196,31 +230,4 @@ void TMainForm::SrchReadyTimerTimer()
 void TMainForm::SearchBtnMouseEnter()
 {
     SrchReadyTimer->stop();
-}
-
-// --- Results -------------------------------------------------------------------------------
-
-void TMainForm::GetNewFavPostsClick()
-{
-    const TResultList& available = FSession.Available;
-    if (available.Count() == 0) {
-        TModal::Information(this, QStringLiteral("Available domains list blank. Nothing to save..."));
-        return;
-    }
-    const QString path = TModal::SaveFileName(this, QStringLiteral("Save your search results"),
-                                              QLatin1String(TextFileFilter), QStringLiteral("txt"));
-    if (path.isEmpty())
-        return;
-    // Bare names, as ever, while they share one suffix; whole domain names once they do not.
-    const std::vector<TResultEntry> entries = available.Entries();
-    const bool oneSuffix = std::all_of(entries.begin(), entries.end(), [&](const TResultEntry& entry) {
-        return entry.Suffix == entries[0].Suffix;
-    });
-    QByteArray bytes;
-    for (const TResultEntry& entry : entries) {
-        const std::string name = oneSuffix ? entry.Name : entry.Domain();
-        bytes.append(name.data(), qsizetype(name.size())).append("\r\n");
-    }
-    WriteWholeFile(path, bytes);
-    StatusBar1->setText(QStringLiteral("Saved %1 names to %2").arg(entries.size()).arg(path));
 }

@@ -43,7 +43,7 @@ void TMainForm::SpeedButton2Click()
 {
     // Cancel, or the close box, loads nothing and leaves the recent pages as they were.
     TGinp dialog(this);
-    if (!TModal::Exec(dialog))
+    if (!TModal::Exec(dialog) || !MayReplaceResults())
         return;
     FWebAddress = dialog.WebAddress;
     Mru2->Add(FWebAddress);
@@ -53,6 +53,8 @@ void TMainForm::SpeedButton2Click()
 
 void TMainForm::Mru2Click(const QString& address)
 {
+    if (!MayReplaceResults())
+        return;
     FWebAddress = address;
     StartWebLoad();
 }

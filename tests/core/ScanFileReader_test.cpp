@@ -101,3 +101,14 @@ TEST(ScanFileReader, AnOverlongLineGoesOnAsTheNextLine)
     EXPECT_EQ(lengths, (std::vector<std::size_t>{max, max, max, 10, 4}));
     EXPECT_EQ(TScanFileReader::CountLines(fileName), 5u);
 }
+
+TEST(ScanFileReader, MeasuresTheWordsARunReadsBetweenBlanks)
+{
+    TTempFolder folder;
+    const std::string fileName = folder.File("words.txt");
+    WriteFile(fileName, "  alpha  beta\r\n\r\ngamma\tdelta \nlast");
+    const std::optional<TScanFileReader::TSize> size = TScanFileReader::Measure(fileName);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->Lines, 4u);
+    EXPECT_EQ(size->Words, 4u) << "a tab is no blank: \"gamma\\tdelta\" is one word";
+}

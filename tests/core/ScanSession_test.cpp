@@ -31,6 +31,7 @@ struct TScript
 {
     std::mutex Lock;
     std::set<std::string> Free, Unanswered, Unrecognised, Hanging;
+    std::map<std::string, double> Limited; // refused for the limit, naming a wait of so many seconds
     std::chrono::milliseconds Delay{0};
     TNames Asked;
     std::map<std::string, TNames> AskedOf; // by registry host
@@ -78,6 +79,9 @@ class TScriptedLookup : public TNameLookup
                 result.Answer = "free " + domain;
             } else if (FScript.Unanswered.count(key)) {
                 result.Answer = "no answer";
+            } else if (const auto limited = FScript.Limited.find(key); limited != FScript.Limited.end()) {
+                result.Verdict.Reason = TNoAnswer::Limited;
+                result.Verdict.WaitSeconds = limited->second;
             } else {
                 result.Verdict.Kind = TVerdictKind::Taken;
                 result.Verdict.Recognised = FScript.Unrecognised.count(key) == 0;
@@ -149,8 +153,10 @@ class ScanSession : public testing::Test
         TWhoisServerTable table;
         for (const char* suffix : {".com", ".net", ".org", ".biz"})
             table[suffix].Host = std::string("whois") + suffix;
-        table[".co.uk"].Host = "whois.nic.uk";
-        table[".me.uk"].Host = "whois.nic.uk";
+        for (const char* suffix : {".co.uk", ".me.uk"}) {
+            table[suffix].Host = "whois.nic.uk";
+            table[suffix].DailyLimit = 1000;
+        }
         return std::make_shared<const TWhoisServerTable>(std::move(table));
     }
 
@@ -326,7 +332,10 @@ TEST_F(ScanSession, AStopEndsTheQuestionsInFlightAtOnceAndFilesThemNowhere)
     WaitForEnd();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 100ms);
     EXPECT_TRUE(Events.Ends.back().Stopped);
-    EXPECT_EQ(Domains(Session->Registered), (TNames{"first.com", "first.net"}));
+    // The two registries answer in either order.
+    TNames registered = Domains(Session->Registered);
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(registered, (TNames{"first.com", "first.net"}));
     EXPECT_TRUE(Session->NotAnswered.Count() == 0) << "a name cut short is not \"not answered\" either";
     EXPECT_FALSE(Session->Busy());
 
@@ -393,15 +402,55 @@ TEST_F(ScanSession, NamesNotAnsweredAreListedApartAndCheckedAgain)
     EXPECT_EQ(Domains(Session->NotAnswered), (TNames{"flaky.com", "down.com"}));
     EXPECT_EQ(Events.Ends.back().NotAnswered, (TNames{"flaky.com", "down.com"}));
 
+    // A listed name asked again leaves its list for the one its new answer puts it in.
     Script.Unanswered = {"down"};
+    Script.Free = {"solid"};
     TScanRequest again;
     again.Command = TScanCommand::CheckAgain;
-    again.Domains = {{"flaky", ".com"}, {"down", ".com"}};
+    again.Domains = {{"flaky", ".com"}, {"down", ".com"}, {"solid", ".com"}};
     ASSERT_EQ(Session->Start(again), "");
     WaitForEnd();
-    EXPECT_EQ(Asked(), (TNames{"flaky.com", "solid.com", "down.com", "flaky.com", "down.com"}));
-    EXPECT_EQ(Domains(Session->Registered), (TNames{"solid.com", "flaky.com"}));
+    EXPECT_EQ(Asked(), (TNames{"flaky.com", "solid.com", "down.com", "flaky.com", "down.com", "solid.com"}));
+    EXPECT_EQ(Domains(Session->Registered), TNames{"flaky.com"});
+    EXPECT_EQ(Domains(Session->Available), TNames{"solid.com"});
     EXPECT_EQ(Domains(Session->NotAnswered), TNames{"down.com"});
+}
+
+TEST_F(ScanSession, ARegistrysDailyBudgetIsCountedAcrossProgramStarts)
+{
+    Run("alpha bravo charlie\n", {".co.uk", ".me.uk", ".com"});
+    const auto left = [this] {
+        for (const TBudgetLeft& budget : Session->BudgetsLeft())
+            if (budget.Registry == "whois.nic.uk")
+                return budget.Left;
+        return -1;
+    };
+    EXPECT_EQ(left(), 994) << "both suffixes of Nominet count";
+    Session.reset(); // the program ends
+    Session = MakeSession();
+    EXPECT_EQ(left(), 994);
+    // Every word under each of its suffixes, at most, against what is left.
+    EXPECT_TRUE(Session->BudgetsShort({".co.uk", ".me.uk"}, 497).empty());
+    const std::vector<TBudgetLeft> over = Session->BudgetsShort({".co.uk", ".me.uk", ".com"}, 498);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].Registry, "whois.nic.uk");
+    EXPECT_EQ(over[0].Limit, 1000);
+}
+
+TEST_F(ScanSession, AWaitARegistryNamedHoldsItBackPastARestart)
+{
+    Script.Limited = {{"alpha", 3600}};
+    Run("alpha\n", {".co.uk"});
+    ASSERT_EQ(Domains(Session->NotAnswered), TNames{"alpha.co.uk"});
+    Session.reset();
+    Session = MakeSession();
+    Run("bravo charlie\n", {".co.uk", ".com"});
+    EXPECT_EQ(Asked(), (TNames{"alpha.co.uk", "bravo.com", "charlie.com"})) << "Nominet is not asked";
+    EXPECT_EQ(Domains(Session->NotAnswered), (TNames{"bravo.co.uk", "charlie.co.uk"}));
+    EXPECT_EQ(Session->NotAnswered[0].Reason, TNoAnswer::Limited);
+    ASSERT_EQ(Events.Ends.back().Refusals.size(), 1u) << "said once";
+    EXPECT_NE(Events.Ends.back().Refusals[0].find("whois.nic.uk asked not to be asked again before"),
+              std::string::npos);
 }
 
 TEST_F(ScanSession, TheQuickSearchAsksEachTextOnceAndShowsEachAsItGoes)

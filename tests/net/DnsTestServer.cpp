@@ -196,8 +196,11 @@ std::string TDnsTestServer::Reply(const std::string& query, bool overTcp)
     switch (FMode) {
     case TMode::Silent:
         return {};
-    case TMode::Garbage:
-        return query.substr(0, 2) + std::string("\x81\x80\x00\x01\xff\xff\x00\x00\x00\x00garbage", 19);
+    case TMode::Garbage: {
+        // A header that promises 65535 answers, then seven bytes of nothing.
+        static constexpr char header[] = "\x81\x80\x00\x01\xff\xff\x00\x00\x00\x00garbage";
+        return query.substr(0, 2) + std::string(header, sizeof header - 1);
+    }
     case TMode::ServFail:
         rcode = 2;
         break;

@@ -92,6 +92,8 @@ class TMainFormTest : public testing::Test
         setup.VersionFileAddress = Web.Base() + "verno.txt";
         setup.DataFolder = Data.path();
         setup.MakeNsResolver = NsResolver;
+        if (Prepare)
+            Prepare(setup);
         setup.OpenUrl = [this](const QUrl& url) {
             Opened << url.toString();
             return true;
@@ -171,6 +173,8 @@ class TMainFormTest : public testing::Test
     QStringList Opened; // the addresses handed to the browser
     // How the windows made from now on ask the DNS; none: they never do.
     TNsResolverFactory NsResolver;
+    // Changes the setup of the windows made from now on.
+    std::function<void(TMainFormSetup&)> Prepare;
     // Until a test serves its own scripts, every question is answered "taken".
     std::unique_ptr<TWhoisTestServer> Server =
         std::make_unique<TWhoisTestServer>(std::vector{TWhoisTestServer::Answer(TakenComAnswer())});

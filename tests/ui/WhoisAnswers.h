@@ -38,6 +38,8 @@ inline TWhoisServerTable LoopbackServers(uint16_t port)
         server.Port = port;
         server.SpacingMs = 0;
         server.RdapBase.clear();
+        // Every suffix shares the one server here: one suffix's daily limit would count them all.
+        server.DailyLimit = 0;
     }
     return servers;
 }

@@ -108,6 +108,7 @@ TEST_F(MainFormWebTest, AFailedLoadSaysWhyAndKeepsTheSourceAndTheLists)
         Web.SetResponses({c.response});
         Shown.clear();
         AnswerDialog(c.address);
+        Answers.push_back({false, {}}); // "Save the 1 available names first?": No
         Click("SpeedButton2");
         WaitForLoad();
         EXPECT_EQ(Text("StatusBar3"), "Ready...");

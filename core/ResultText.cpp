@@ -1,0 +1,225 @@
+#include "ResultText.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Idn.h"
+#include "RegistryTable.h"
+
+namespace {
+constexpr std::string_view RdapPrefix = "RDAP ";
+
+std::string LocalClock(std::time_t time)
+{
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+    return text;
+}
+
+const char* ListWord(TVerdictKind kind)
+{
+    switch (kind) {
+    case TVerdictKind::Taken:
+        return "Registered";
+    case TVerdictKind::Free:
+        return "Available";
+    default:
+        return "Not answered";
+    }
+}
+
+// Who answered, as a hint names it: a WHOIS host, or an RDAP service's host.
+std::string Answerer(const TResultEntry& entry)
+{
+    const std::string_view source = entry.Source;
+    return source.starts_with(RdapPrefix) ? HostOf(source.substr(RdapPrefix.size())) : entry.Source;
+}
+
+std::string NotAnsweredBecause(const TResultEntry& entry)
+{
+    const std::string who = entry.Source.empty() ? "the registry" : Answerer(entry);
+    switch (entry.Reason) {
+    case TNoAnswer::Failed:
+        return who + " gave no usable answer";
+    case TNoAnswer::Limited:
+        return who + " refused for its limit";
+    case TNoAnswer::Unsupported:
+        return "no registry service is known for " + ToUnicode(entry.Suffix);
+    case TNoAnswer::Unrecognised:
+        return who + " answered in a wording this program does not know";
+    case TNoAnswer::Stopped:
+        return "stopped before " + who + " answered";
+    }
+    return who;
+}
+} // namespace
+
+const char* VerdictWord(TVerdictKind kind)
+{
+    switch (kind) {
+    case TVerdictKind::Taken:
+        return "registered";
+    case TVerdictKind::Free:
+        return "available";
+    default:
+        return "not-answered";
+    }
+}
+
+const char* ReasonWord(TNoAnswer reason)
+{
+    switch (reason) {
+    case TNoAnswer::Failed:
+        return "failed";
+    case TNoAnswer::Limited:
+        return "limited";
+    case TNoAnswer::Unsupported:
+        return "unsupported";
+    case TNoAnswer::Unrecognised:
+        return "unrecognised";
+    case TNoAnswer::Stopped:
+        return "stopped";
+    }
+    return "failed";
+}
+
+std::string IsoTime(std::time_t time)
+{
+    if (time == 0)
+        return {};
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string CsvField(std::string_view text)
+{
+    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted)
+        return std::string(text);
+    std::string field = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
+std::string CsvHeader()
+{
+    return "domain,name,suffix,verdict,reason,source,checked_at\r\n";
+}
+
+std::string CsvRow(const TResultEntry& entry)
+{
+    const std::string fields[] = {
+        ToUnicode(entry.Domain()),
+        entry.Name,
+        ToUnicode(entry.Suffix),
+        VerdictWord(entry.Kind),
+        entry.Kind == TVerdictKind::NotAnswered ? ReasonWord(entry.Reason) : "",
+        entry.Source,
+        IsoTime(entry.Time),
+    };
+    std::string row;
+    for (const std::string& field : fields)
+        row += (row.empty() ? "" : ",") + CsvField(field);
+    return row + "\r\n";
+}
+
+namespace {
+nlohmann::ordered_json Object(const TResultEntry& entry)
+{
+    nlohmann::ordered_json object;
+    object["domain"] = ToUnicode(entry.Domain());
+    object["name"] = entry.Name;
+    object["suffix"] = ToUnicode(entry.Suffix);
+    object["verdict"] = VerdictWord(entry.Kind);
+    object["reason"] =
+        entry.Kind == TVerdictKind::NotAnswered ? nlohmann::ordered_json(ReasonWord(entry.Reason)) : nullptr;
+    object["source"] = entry.Source;
+    object["checked_at"] = entry.Time ? nlohmann::ordered_json(IsoTime(entry.Time)) : nullptr;
+    return object;
+}
+
+// Bytes that are no UTF-8 (a name from an 8-bit source) become U+FFFD rather than a failure.
+std::string Dump(const nlohmann::ordered_json& value)
+{
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+} // namespace
+
+std::string JsonObject(const TResultEntry& entry)
+{
+    return Dump(Object(entry));
+}
+
+std::string JsonArray(const std::vector<TResultEntry>& entries)
+{
+    TResultWriter writer(TExportFormat::Json);
+    std::string text = writer.Begin();
+    for (const TResultEntry& entry : entries)
+        text += writer.Row(entry);
+    return text + writer.End();
+}
+
+std::string TResultWriter::Begin() const
+{
+    switch (FFormat) {
+    case TExportFormat::Csv:
+        return CsvHeader();
+    case TExportFormat::Json:
+        return "[";
+    case TExportFormat::JsonLines:
+        break;
+    }
+    return {};
+}
+
+std::string TResultWriter::Row(const TResultEntry& entry)
+{
+    const bool first = !FAny;
+    FAny = true;
+    switch (FFormat) {
+    case TExportFormat::Csv:
+        return CsvRow(entry);
+    case TExportFormat::Json:
+        return (first ? "\n  " : ",\n  ") + JsonObject(entry);
+    case TExportFormat::JsonLines:
+        break;
+    }
+    return JsonObject(entry) + "\n";
+}
+
+std::string TResultWriter::End() const
+{
+    if (FFormat == TExportFormat::Json)
+        return FAny ? "\n]\n" : "]\n";
+    return {};
+}
+
+std::string EntryHint(const TResultEntry& entry)
+{
+    std::string hint = std::string(ListWord(entry.Kind)) + ": ";
+    const std::string at = entry.Time ? " at " + LocalClock(entry.Time) : "";
+    if (entry.Kind == TVerdictKind::NotAnswered)
+        hint += NotAnsweredBecause(entry) + at;
+    else if (entry.Source == CacheSource)
+        hint += "found taken before, kept in the cache";
+    else if (entry.Source == DnsSource)
+        hint += "the DNS names its name servers" + at;
+    else if (entry.Source.starts_with(RdapPrefix))
+        // RDAP's answer is its status: 200 for a record, 404 for none.
+        hint +=
+            Answerer(entry) + (entry.Kind == TVerdictKind::Taken ? " answered 200" : " answered 404") + at;
+    else
+        hint += Answerer(entry) + " answered" + at;
+    if (!entry.Note.empty())
+        hint += "\n" + entry.Note;
+    return hint;
+}

@@ -1,0 +1,119 @@
+// How a result entry is told: the CSV quoting, the row and the JSON object read back by a JSON
+// reader, and the hint of a row for each kind of source.
+#include "ResultText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// 2026-12-11 14:02:11 UTC.
+constexpr std::time_t Checked = 1796997731;
+
+TResultEntry Entry(std::string name, std::string suffix, TVerdictKind kind, std::string source)
+{
+    TResultEntry entry;
+    entry.Name = std::move(name);
+    entry.Suffix = std::move(suffix);
+    entry.Kind = kind;
+    entry.Source = std::move(source);
+    entry.Time = Checked;
+    return entry;
+}
+
+TEST(ResultText, CsvFieldsAreQuotedOnlyWhereAReaderNeedsIt)
+{
+    const struct
+    {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"lf\nonly", "\"lf\nonly\""},
+        {" padded ", "\" padded \""},
+        {"zürich", "zürich"},
+        {"in'quotes", "in'quotes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+}
+
+TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
+{
+    EXPECT_EQ(CsvHeader(), "domain,name,suffix,verdict,reason,source,checked_at\r\n");
+    EXPECT_EQ(CsvRow(Entry("alpha", ".co.uk", TVerdictKind::Taken, "whois.nic.uk")),
+              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z\r\n");
+    TResultEntry international = Entry("zürich", ".xn--p1ai", TVerdictKind::NotAnswered, "RDAP https://a.b/");
+    international.Reason = TNoAnswer::Limited;
+    EXPECT_EQ(CsvRow(international), "zürich.рф,zürich,.рф,not-answered,limited,RDAP https://a.b/,"
+                                     "2026-12-11T14:02:11Z\r\n");
+}
+
+TEST(ResultText, JsonReadsBackWithTheSameFields)
+{
+    TResultEntry comma = Entry("a,\"b\"", ".com", TVerdictKind::Free, "whois.verisign-grs.com");
+    TResultEntry unanswered = Entry("flaky", ".biz", TVerdictKind::NotAnswered, "");
+    unanswered.Reason = TNoAnswer::Unsupported;
+    unanswered.Time = 0;
+    const nlohmann::json array = nlohmann::json::parse(JsonArray({comma, unanswered}));
+    ASSERT_TRUE(array.is_array());
+    ASSERT_EQ(array.size(), 2u);
+    EXPECT_EQ(array[0],
+              nlohmann::json::parse(R"({"domain": "a,\"b\".com", "name": "a,\"b\"", "suffix": ".com",
+        "verdict": "available", "reason": null, "source": "whois.verisign-grs.com",
+        "checked_at": "2026-12-11T14:02:11Z"})"));
+    EXPECT_EQ(array[1]["reason"], "unsupported");
+    EXPECT_TRUE(array[1]["checked_at"].is_null());
+    EXPECT_EQ(nlohmann::json::parse(JsonArray({})), nlohmann::json::array());
+    // One object a line, each read on its own.
+    TResultWriter lines(TExportFormat::JsonLines);
+    const std::string text = lines.Begin() + lines.Row(comma) + lines.Row(unanswered) + lines.End();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_EQ(nlohmann::json::parse(text.substr(0, text.find('\n'))), array[0]);
+    // Bytes that are no UTF-8 do not stop the export.
+    EXPECT_NO_THROW(nlohmann::json::parse(JsonObject(Entry("caf\xe9", ".com", TVerdictKind::Free, "x"))));
+}
+
+TEST(ResultText, TheHintSaysWhatTheVerdictRestsOn)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    TResultEntry limited = Entry("busy", ".co.uk", TVerdictKind::NotAnswered, "whois.nic.uk");
+    limited.Reason = TNoAnswer::Limited;
+    TResultEntry unsupported = Entry("far", ".zz", TVerdictKind::NotAnswered, "");
+    unsupported.Reason = TNoAnswer::Unsupported;
+    TResultEntry noted = Entry("maybe", ".de", TVerdictKind::Free, "whois.denic.de");
+    noted.Note = "The registry's answer is no promise.";
+    const struct
+    {
+        TResultEntry entry;
+        const char* hint;
+    } cases[] = {
+        {Entry("alpha", ".co.uk", TVerdictKind::Taken, "whois.nic.uk"),
+         "Registered: whois.nic.uk answered at 14:02:11"},
+        {Entry("beta", ".biz", TVerdictKind::Free, "RDAP https://rdap.nic.biz/"),
+         "Available: rdap.nic.biz answered 404 at 14:02:11"},
+        {Entry("gamma", ".biz", TVerdictKind::Taken, "RDAP https://rdap.nic.biz/"),
+         "Registered: rdap.nic.biz answered 200 at 14:02:11"},
+        {Entry("delta", ".com", TVerdictKind::Taken, "DNS"),
+         "Registered: the DNS names its name servers at 14:02:11"},
+        {Entry("echo", ".com", TVerdictKind::Taken, "cache"),
+         "Registered: found taken before, kept in the cache"},
+        {limited, "Not answered: whois.nic.uk refused for its limit at 14:02:11"},
+        {unsupported, "Not answered: no registry service is known for .zz at 14:02:11"},
+        {noted, "Available: whois.denic.de answered at 14:02:11\nThe registry's answer is no promise."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EntryHint(c.entry), c.hint) << c.entry.Domain();
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// The results as a working surface: the Not answered list and "Check again", the rows' hints, copy
+// and the lists' menu, the filter, removal, export, the totals while a run goes, the registries'
+// budgets across starts, and the question before a load replaces names not yet saved.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "MainFormFixture.h"
+
+namespace {
+
+class MainFormResultsTest : public TMainFormTest
+{
+  protected:
+    // A run over words, each asked at the loopback registry in turn as scripts say.
+    void RunOver(const std::string& words, std::vector<TWhoisTestServer::TScript> scripts)
+    {
+        Serve(std::move(scripts));
+        LoadFile(words);
+        Run("SearchBtn");
+    }
+    QStringList NotAnswered() { return Items(Find<QListView>("LB3")); }
+    QAction* Item(const char* name) { return Form->findChild<QAction*>(QLatin1String(name)); }
+    // Selects rows of a list, the first as its current row, as clicks with Ctrl held would.
+    void SelectRows(const char* listName, std::initializer_list<int> rows)
+    {
+        auto* list = Find<QListView>(listName);
+        list->setFocus();
+        QApplication::sendEvent(list, new QFocusEvent(QEvent::FocusIn));
+        list->clearSelection();
+        bool first = true;
+        for (const int row : rows) {
+            const QModelIndex index = list->model()->index(row, 0);
+            list->selectionModel()->setCurrentIndex(index, first ? QItemSelectionModel::ClearAndSelect
+                                                                 : QItemSelectionModel::Select);
+            first = false;
+        }
+    }
+    void Focus(const char* listName)
+    {
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(Find<QListView>(listName), &focus);
+    }
+    static TWhoisTestServer::TScript Taken() { return TWhoisTestServer::Answer(TakenComAnswer()); }
+    static TWhoisTestServer::TScript Free() { return TWhoisTestServer::Answer(FreeComAnswer()); }
+    static TWhoisTestServer::TScript Fails() { return TWhoisTestServer::CloseAtOnce(); }
+};
+
+TEST_F(MainFormResultsTest, NamesNotAnsweredAreListedWithWhyAndCheckedAgain)
+{
+    // A failed question is asked again at once, so the names that fail answer in words unknown.
+    Server->AnswerFor({{"alpha.com", "Something else entirely."}, {"charlie.com", "Nor this."}});
+    RunOver("alpha bravo charlie\n", {Taken()});
+    EXPECT_EQ(NotAnswered(), (QStringList{"alpha.com", "charlie.com"}));
+    EXPECT_EQ(Registered(), QStringList{"bravo.com"});
+    EXPECT_EQ(Text("StatusBar3"), "Not answered 2");
+    const QModelIndex row = Find<QListView>("LB3")->model()->index(0, 0);
+    EXPECT_TRUE(row.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QRegularExpression(
+                        "^Not answered: 127\\.0\\.0\\.1 answered in a wording this program does not know "
+                        "at \\d\\d:\\d\\d:\\d\\d$")))
+        << row.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_TRUE(Find<QListView>("LB1")
+                    ->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("Registered: 127.0.0.1 answered at "));
+
+    Server->AnswerFor({});
+    Serve({Taken(), Free()});
+    Run("CheckAgainBtn");
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\n", "charlie.com\n"}));
+    EXPECT_TRUE(NotAnswered().isEmpty());
+    EXPECT_EQ(Registered(), (QStringList{"bravo.com", "alpha.com"}));
+    EXPECT_EQ(Available(), QStringList{"charlie.com"});
+    EXPECT_EQ(Text("StatusBar3"), "Ready...");
+    EXPECT_FALSE(Find<QPushButton>("CheckAgainBtn")->isEnabled()) << "nothing left to check";
+    EXPECT_FALSE(Cached("charlie")) << "only taken names are cached";
+}
+
+TEST_F(MainFormResultsTest, CtrlCCopiesEverySelectedDomainAndTheMenuActsOnTheListUsed)
+{
+    RunOver("alpha bravo charlie delta\n", {Taken(), Taken(), Taken(), Free()});
+    SelectRows("LB1", {0, 2});
+    QTest::keySequence(Find<QListView>("LB1"), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha.com\ncharlie.com");
+    QTest::keySequence(Find<QListView>("LB1"), QKeySequence::SelectAll);
+    QTest::keySequence(Find<QListView>("LB1"), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha.com\nbravo.com\ncharlie.com");
+
+    SelectRows("LB2", {0});
+    Item("CopyItem")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "delta.com");
+    Item("MenuItem5")->trigger();
+    EXPECT_EQ(Opened.value(0), "http://www.delta.com") << "Open in Browser: the list the menu was opened on";
+
+    SelectRows("LB1", {1, 2});
+    Item("RemoveItem")->trigger();
+    EXPECT_EQ(Registered(), QStringList{"alpha.com"});
+    EXPECT_EQ(Text("StatusBar1"), "Total registered 1");
+}
+
+TEST_F(MainFormResultsTest, TheMenusItemsAreEnabledByWhatIsSelectedAndWhatRuns)
+{
+    RunOver("alpha bravo\n", {Taken(), Free()});
+    const auto enabled = [this] {
+        QStringList names;
+        for (const char* name : {"CopyItem", "MenuItem5", "RegDomItem", "MoreInfoItem", "MenuItem6",
+                                 "MenuItem3", "CheckAgainItem", "RemoveItem"})
+            if (Item(name)->isEnabled())
+                names << name;
+        return names;
+    };
+    SelectRows("LB1", {0});
+    EXPECT_EQ(enabled(), (QStringList{"CopyItem", "MenuItem5", "MoreInfoItem", "MenuItem6", "MenuItem3",
+                                      "CheckAgainItem", "RemoveItem"}));
+    SelectRows("LB2", {0});
+    EXPECT_EQ(enabled(),
+              (QStringList{"CopyItem", "MenuItem5", "RegDomItem", "CheckAgainItem", "RemoveItem"}));
+    Find<QListView>("LB2")->clearSelection();
+    EXPECT_EQ(enabled(), QStringList{});
+
+    // While a run goes, nothing that asks a registry; copying and the browser stay free.
+    Serve({Taken(), TWhoisTestServer::Silent()});
+    Answers.push_back({false, {}}); // "Save the 1 available names first?": No
+    LoadFile("charlie delta\n");
+    Click("SearchBtn");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Registered().size() == 1; }, 5000));
+    EXPECT_EQ(Text("StatusBar1"), "Total registered 1") << "the totals while the run goes";
+    SelectRows("LB1", {0});
+    EXPECT_EQ(enabled(), (QStringList{"CopyItem", "MenuItem5", "RemoveItem"}));
+    Click("CancelBtn");
+    WaitIdle();
+    EXPECT_TRUE(enabled().contains("CheckAgainItem"));
+}
+
+TEST_F(MainFormResultsTest, TheFilterNarrowsEveryListAndTheCommandsActOnTheRowsShown)
+{
+    RunOver("alpha calpha bravo palpha\n", {Taken(), Taken(), Taken(), Free()});
+    Find<QLineEdit>("FilterEdit")->setText("ALP");
+    EXPECT_EQ(Registered(), (QStringList{"alpha.com", "calpha.com"}));
+    EXPECT_EQ(Available(), QStringList{"palpha.com"});
+    SelectRows("LB1", {1});
+    EXPECT_EQ(Text("Label3"), "\n\nWWW.CALPHA.COM IS REGISTERED...\n\n>>> Click on More Info for details");
+    Item("CopyItem")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "calpha.com");
+    Item("RemoveItem")->trigger();
+    EXPECT_EQ(Registered(), QStringList{"alpha.com"});
+    Find<QLineEdit>("FilterEdit")->clear();
+    EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
+}
+
+TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
+{
+    RunOver("alpha bravo charlie\n", {Taken(), Free(), Fails()});
+    const auto exportAs = [this](const char* format, const char* lists, const QString& path) {
+        OnDialog = [format, lists](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(format)->setChecked(true);
+            dialog.findChild<QRadioButton*>(lists)->setChecked(true);
+            return TModalAnswer{true, {}};
+        };
+        Answers.push_back({true, path});
+        Click("ExportBtn");
+        OnDialog = nullptr;
+    };
+    const QString csv = Folder.filePath("results.csv");
+    exportAs("CsvBtn", "AllListsBtn", csv);
+    const QStringList lines = QString::fromUtf8(ReadText(csv).c_str()).split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << ReadText(csv);
+    EXPECT_EQ(lines[0], "domain,name,suffix,verdict,reason,source,checked_at");
+    const QRegularExpression time(",\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$");
+    EXPECT_EQ(QString(lines[1]).remove(time), "alpha.com,alpha,.com,registered,,127.0.0.1");
+    EXPECT_EQ(QString(lines[2]).remove(time), "bravo.com,bravo,.com,available,,127.0.0.1");
+    EXPECT_EQ(QString(lines[3]).remove(time), "charlie.com,charlie,.com,not-answered,failed,127.0.0.1");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(ShownTexts(TModalKind::Information).value(0), "Exported 3 rows to " + csv);
+    EXPECT_EQ(Text("StatusBar1"), "Saved 3 names to " + csv);
+
+    const QString json = Folder.filePath("available.json");
+    exportAs("JsonBtn", "AvailableBtn", json);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(ReadText(json)));
+    ASSERT_TRUE(document.isArray());
+    ASSERT_EQ(document.array().size(), 1);
+    const QJsonObject bravo = document.array()[0].toObject();
+    EXPECT_EQ(bravo["domain"].toString(), "bravo.com");
+    EXPECT_EQ(bravo["verdict"].toString(), "available");
+    EXPECT_TRUE(bravo["reason"].isNull());
+    EXPECT_EQ(bravo.keys().size(), 7);
+    EXPECT_FALSE(Form->HasUnsavedNames()) << "the available names went out";
+}
+
+TEST_F(MainFormResultsTest, ADailyBudgetIsCountedAcrossStartsAndWarnedOfBeforeARun)
+{
+    Prepare = [](TMainFormSetup& setup) { setup.WhoisServers[".com"].DailyLimit = 3; };
+    Restart();
+    RunOver("alpha bravo\n", {Free()});
+    EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains("127.0.0.1: 1 of 3 questions left today"))
+        << Find<QLabel>("StatusBar3")->toolTip().toStdString();
+    Restart();
+    EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains("127.0.0.1: 1 of 3 questions left today"));
+
+    LoadFile("charlie delta\n");
+    Shown.clear();
+    Answers.push_back({false, {}});
+    Click("SearchBtn");
+    ASSERT_EQ(ShownTexts(TModalKind::Question).size(), 1);
+    EXPECT_EQ(ShownTexts(TModalKind::Question)[0], "This run may ask more questions than a registry allows "
+                                                   "today.\n\n127.0.0.1: 1 question left today\n\nStart it "
+                                                   "anyway?");
+    EXPECT_EQ(Form->Activity(), TActivity::Idle) << "No: the run does not start";
+    Answers.push_back({true, {}});
+    Run("SearchBtn");
+    EXPECT_EQ(Available(), (QStringList{"charlie.com", "delta.com"})) << "Yes: it runs";
+}
+
+TEST_F(MainFormResultsTest, ALoadAsksBeforeItReplacesNamesNotSaved)
+{
+    RunOver("alpha\n", {Free()});
+    ASSERT_TRUE(Form->HasUnsavedNames());
+    const QString next = Folder.filePath("next.txt");
+    WriteText(next, "bravo\n");
+
+    // Cancel: nothing changes.
+    Shown.clear();
+    Answers.push_back({false, {}, true});
+    Click("CheckitBtn");
+    ASSERT_EQ(ShownTexts(TModalKind::YesNoCancel), QStringList{"Save the 1 available names first?"});
+    EXPECT_EQ(Shown.size(), 1u) << "no file dialog";
+    EXPECT_EQ(Available(), QStringList{"alpha.com"});
+
+    // Yes: saved, then loaded.
+    const QString saved = Folder.filePath("saved.txt");
+    Answers.push_back({true, {}});
+    Answers.push_back({true, saved});
+    Answers.push_back({true, next});
+    Run("CheckitBtn");
+    EXPECT_EQ(ReadText(saved), "alpha\r\n");
+    EXPECT_EQ(Form->ScanFileName(), next);
+    EXPECT_TRUE(Available().isEmpty());
+
+    // No: loaded without a save; and once nothing is unsaved, nothing is asked.
+    RunOver("charlie\n", {Free()});
+    Shown.clear();
+    Answers.push_back({false, {}});
+    Answers.push_back({true, next});
+    Run("CheckitBtn");
+    EXPECT_EQ(ShownTexts(TModalKind::YesNoCancel).size(), 1);
+    EXPECT_EQ(Form->ScanFileName(), next);
+    Shown.clear();
+    Answers.push_back({true, next});
+    Run("CheckitBtn");
+    EXPECT_TRUE(ShownTexts(TModalKind::YesNoCancel).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// TMainForm's results: the three lists with their selection, menu, copy and filter; checking names
+// again and taking them off a list; saving and exporting them; the totals and the time left while
+// a command runs; and the question before a load replaces names not yet saved.
+#include "mainwebu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSortFilterProxyModel>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Idn.h"
+#include "ResultListModel.h"
+#include "ResultText.h"
+#include "TextBytes.h"
+#include "exportu.h"
+#include "optionu.h"
+
+namespace {
+QString Rows(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(QLocale().toString(count));
+}
+} // namespace
+
+// --- The lists -------------------------------------------------------------------------------
+
+TResultList& TMainForm::ListOf(const QListView* view) const
+{
+    TScanSession& session = const_cast<TScanSession&>(FSession);
+    return view == LB1 ? session.Registered : view == LB2 ? session.Available : session.NotAnswered;
+}
+
+TListKind TMainForm::KindOf(const QListView* view) const
+{
+    return view == LB1 ? TListKind::Registered : view == LB2 ? TListKind::Available : TListKind::NotAnswered;
+}
+
+std::vector<std::size_t> TMainForm::SelectedRows(const QListView* view) const
+{
+    std::vector<std::size_t> rows;
+    const auto* filtered = qobject_cast<const QSortFilterProxyModel*>(view->model());
+    const std::size_t count = ListOf(view).Count();
+    for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
+        const QModelIndex row = filtered ? filtered->mapToSource(index) : index;
+        if (row.isValid() && std::size_t(row.row()) < count)
+            rows.push_back(std::size_t(row.row()));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::optional<TResultEntry> TMainForm::SelectedEntry(const QListView* view) const
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->selectionModel()->isSelected(current))
+        return std::nullopt;
+    const auto* filtered = qobject_cast<const QSortFilterProxyModel*>(view->model());
+    const QModelIndex row = filtered ? filtered->mapToSource(current) : current;
+    const TResultList& list = ListOf(view);
+    if (!row.isValid() || std::size_t(row.row()) >= list.Count())
+        return std::nullopt;
+    return list[std::size_t(row.row())];
+}
+
+void TMainForm::AttachModel(QListView* view, QAbstractItemModel* model)
+{
+    QItemSelectionModel* old = view->selectionModel();
+    if (view->model() != model) {
+        view->setModel(model);
+        delete old;
+    }
+    // A click, the arrow keys, anything that moves a list's current row shows that name.
+    void (TMainForm::*const shown)() = view == LB1   ? &TMainForm::LB1Click
+                                       : view == LB2 ? &TMainForm::LB2Click
+                                                     : &TMainForm::LB3Click;
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, shown] { Guarded([&] { (this->*shown)(); }); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateCommands(); });
+}
+
+void TMainForm::FlushLists()
+{
+    for (TResultListModel* model : FModels)
+        model->Flush();
+}
+
+void TMainForm::ListMenuPopup(QListView* view, const QPoint& at)
+{
+    FActiveList = view;
+    UpdateCommands();
+    takendomsmenu->popup(view->viewport()->mapToGlobal(at));
+}
+
+// The filter works on views of the lists: while it is empty, the lists are shown as they are, and
+// a run's rows cost no filter.
+void TMainForm::FilterEditChange()
+{
+    const QString text = FilterEdit->text().trimmed();
+    QListView* const views[] = {LB1, LB2, LB3};
+    for (int i = 0; i < 3; ++i) {
+        FFiltered[i]->setFilterFixedString(text);
+        AttachModel(views[i], text.isEmpty() ? static_cast<QAbstractItemModel*>(FModels[i]) : FFiltered[i]);
+    }
+    UpdateCommands();
+}
+
+void TMainForm::CopyItemClick()
+{
+    const TResultList& list = ListOf(FActiveList);
+    QStringList domains;
+    for (const std::size_t row : SelectedRows(FActiveList))
+        domains << Text(ToUnicode(list.Domain(row)));
+    if (!domains.isEmpty())
+        QApplication::clipboard()->setText(domains.join(QLatin1Char('\n')));
+}
+
+void TMainForm::RemoveItemClick()
+{
+    TResultList& list = ListOf(FActiveList);
+    const std::vector<std::size_t> rows = SelectedRows(FActiveList);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        list.Remove(*row);
+    ShowTotals();
+    ShowNotAnswered();
+}
+
+void TMainForm::LB3Click()
+{
+    if (const auto entry = SelectedEntry(LB3))
+        ShowInPanel(*entry, TListKind::NotAnswered);
+}
+
+// --- Checking again --------------------------------------------------------------------------
+
+void TMainForm::CheckAgain(const std::vector<TResultEntry>& entries)
+{
+    TScanRequest request;
+    request.Command = TScanCommand::CheckAgain;
+    for (const TResultEntry& entry : entries)
+        request.Domains.emplace_back(entry.Name, entry.Suffix);
+    request.Options = ReadOptions();
+    if (StartCommand(std::move(request), TActivity::CheckAgain))
+        FSinceTotals.invalidate();
+}
+
+void TMainForm::CheckAgainItemClick()
+{
+    const TResultList& list = ListOf(FActiveList);
+    std::vector<TResultEntry> entries;
+    for (const std::size_t row : SelectedRows(FActiveList))
+        entries.push_back(list[row]);
+    CheckAgain(entries);
+}
+
+void TMainForm::CheckAgainBtnClick()
+{
+    CheckAgain(FSession.NotAnswered.Entries());
+}
+
+// --- Saving and export -----------------------------------------------------------------------
+
+void TMainForm::GetNewFavPostsClick()
+{
+    const TResultList& available = FSession.Available;
+    if (available.Count() == 0) {
+        TModal::Information(this, QStringLiteral("Available domains list blank. Nothing to save..."));
+        return;
+    }
+    const QString path = TModal::SaveFileName(this, QStringLiteral("Save your search results"),
+                                              QLatin1String(TextFileFilter), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    // Bare names, as ever, while they share one suffix; whole domain names once they do not.
+    const std::vector<TResultEntry> entries = available.Entries();
+    const bool oneSuffix = std::all_of(entries.begin(), entries.end(), [&](const TResultEntry& entry) {
+        return entry.Suffix == entries[0].Suffix;
+    });
+    QByteArray bytes;
+    for (const TResultEntry& entry : entries) {
+        const std::string name = oneSuffix ? entry.Name : entry.Domain();
+        bytes.append(name.data(), qsizetype(name.size())).append("\r\n");
+    }
+    WriteWholeFile(path, bytes);
+    FUnsaved = false;
+    StatusBar1->setText(QStringLiteral("Saved %1 names to %2").arg(entries.size()).arg(path));
+}
+
+void TMainForm::ExportBtnClick()
+{
+    if (FSession.Registered.Count() + FSession.Available.Count() + FSession.NotAnswered.Count() == 0) {
+        TModal::Information(this, QStringLiteral("The lists are empty. Nothing to export..."));
+        return;
+    }
+    // The list in use is offered, when it has names selected; else all three.
+    std::optional<TListKind> offered;
+    if (FActiveList->selectionModel()->hasSelection())
+        offered = KindOf(FActiveList);
+    TExportForm form(offered, this);
+    if (!TModal::Exec(form))
+        return;
+    const bool csv = form.Format() == TExportFormat::Csv;
+    const QString path =
+        TModal::SaveFileName(this, QStringLiteral("Export results"),
+                             csv ? QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*")
+                                 : QStringLiteral("JSON files (*.json)|*.json|All files (*.*)|*.*"),
+                             csv ? QStringLiteral("csv") : QStringLiteral("json"));
+    if (path.isEmpty())
+        return;
+    std::vector<const TResultList*> lists;
+    const std::optional<TListKind> chosen = form.List();
+    for (QListView* view : {LB1, LB2, LB3})
+        if (!chosen || *chosen == KindOf(view))
+            lists.push_back(&ListOf(view));
+
+    // Written a row at a time into the file that replaces the old one only once it is whole.
+    QSaveFile file(path);
+    TResultWriter writer(form.Format());
+    std::size_t rows = 0;
+    const auto put = [&file](const std::string& text) {
+        return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    };
+    bool written = file.open(QIODevice::WriteOnly) && put(writer.Begin());
+    for (const TResultList* list : lists)
+        for (std::size_t i = 0; written && i < list->Count(); ++i, ++rows)
+            written = put(writer.Row((*list)[i]));
+    if (!written || !put(writer.End()) || !file.commit())
+        throw std::runtime_error("Cannot write file \"" + Bytes(path) + "\". " + Bytes(file.errorString()));
+    if (!chosen || *chosen == TListKind::Available)
+        FUnsaved = false;
+    StatusBar1->setText(QStringLiteral("Saved %1 names to %2").arg(rows).arg(path));
+    TModal::Information(this, QStringLiteral("Exported %1 to %2").arg(Rows(rows), path));
+}
+
+bool TMainForm::MayReplaceResults()
+{
+    if (!FUnsaved || FSession.Available.Count() == 0)
+        return true;
+    const std::optional<bool> save = TModal::QuestionOrCancel(
+        this, QStringLiteral("Save the %1 available names first?").arg(FSession.Available.Count()));
+    if (!save)
+        return false;
+    if (!*save)
+        return true;
+    GetNewFavPostsClick();
+    // A save cancelled in its dialog keeps the names, and nothing is loaded.
+    return !FUnsaved;
+}
+
+// --- While a command runs --------------------------------------------------------------------
+
+void TMainForm::ShowTotals()
+{
+    StatusBar1->setText(QStringLiteral("Total registered %1").arg(FSession.Registered.Count()));
+    StatusBar2->setText(QStringLiteral("Total available %1").arg(FSession.Available.Count()));
+}
+
+void TMainForm::ShowTimeLeft()
+{
+    const std::optional<TRunPace> pace = FSession.Pace();
+    if (!pace || FActivity != TActivity::Run) {
+        TimeLeftLab->hide();
+        return;
+    }
+    QString text = QStringLiteral("%1 of %2 lines")
+                       .arg(QLocale().toString(qulonglong(pace->LinesDone)),
+                            QLocale().toString(qulonglong(FSourceLines)));
+    if (const auto left = FTimeLeft.Estimate(pace->LinesDone, TTimeLeft::TClock::now())) {
+        text += QStringLiteral("; ") + Text(TimeLeftText(*left));
+        if (const std::string allows = PaceText(pace->Registry, pace->SpacingMs); !allows.empty())
+            text += QStringLiteral("; ") + Text(allows);
+    }
+    TimeLeftLab->setText(text);
+    TimeLeftLab->show();
+}
