@@ -1,24 +1,40 @@
 // Pictures of the main window, the Options dialog, the about box and the web address dialog as the
-// program draws them, and of the main window after a page from a loopback server has loaded, for
-// checking the layout by eye.
-//   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png, ignword.png
-//                           and mainform-web.png into FOLDER
-// Run it through tools/screenshots.sh, which starts it on a virtual X display.
+// program draws them; of the main window after a page from a loopback server has loaded, and after
+// its words were checked under three suffixes at loopback registries, while and after; and of the export
+// dialog, for checking the layout by eye.
+//   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png, ignword.png,
+//                           mainform-web.png, mainform-run.png, mainform-results.png and export.png
+//                           into FOLDER
+// Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
+// draws them in a dark palette.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QPalette>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <iostream>
 
 #include "HttpTestServer.h"
 #include "MRUList.h"
+#include "WhoisTestServer.h"
 #include "aboutu.h"
+#include "exportu.h"
 #include "getinput.h"
 #include "ignword.h"
 #include "mainwebu.h"
 #include "optionu.h"
 
 namespace {
+void WaitIdle(const TMainForm& form)
+{
+    while (form.Activity() != TActivity::Idle)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 bool Save(QWidget& window, const QDir& folder, const char* name)
 {
     window.show();
@@ -35,6 +51,26 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Sollentra");
+    // SCREENSHOTS_DARK=1: the pictures in a dark palette, as a dark desktop theme gives the program.
+    if (qEnvironmentVariableIntValue("SCREENSHOTS_DARK") == 1) {
+        QApplication::setStyle("Fusion");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(60, 60, 64));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(100, 170, 255));
+        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+        QApplication::setPalette(dark);
+    }
     if (argc != 2) {
         std::cerr << "usage: screenshots FOLDER\n";
         return 2;
@@ -47,11 +83,38 @@ int main(int argc, char* argv[])
     // The pictures show the first start, whatever the user running this has stored.
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    // Scans check .net and .org besides the suffix chosen.
+    QFile suffixes(settings.filePath("Sollentra.ini"));
+    if (!suffixes.open(QIODevice::WriteOnly) || suffixes.write("[ScanSuffixes]\nS0=.net\nS1=.org\n") < 0)
+        return 1;
+    suffixes.close();
 
     THttpTestServer web({THttpTestServer::Reply(200, "<html><body><h1>Garden tools</h1><p>Spades, rakes "
                                                      "&amp; hoes</p><p>Watering cans</p></body></html>")});
+    // The registry: most names taken, a few free, one answered in words nobody knows.
+    const std::string endOfRecord = ">>> Last update of whois database: 2026-12-11T12:00:00Z <<<\r\n";
+    TWhoisTestServer registry({TWhoisTestServer::Answer("   Domain Name: {DOMAIN}\r\n" + endOfRecord)});
+    const std::string free = "No match for \"{DOMAIN}\".\r\n" + endOfRecord;
+    registry.AnswerFor({{"hoes.com", free},
+                        {"cans.com", free},
+                        {"Watering.com", "Try again later."},
+                        {"rakes.org", free},
+                        {"Spades.net", free}});
+    // .net's registry allows one question a second, so its run is still going when the picture
+    // of a run is taken.
+    TWhoisTestServer slowRegistry({TWhoisTestServer::Answer("   Domain Name: {DOMAIN}\r\n" + endOfRecord)});
+    slowRegistry.AnswerFor({{"Spades.net", free}});
     QTemporaryDir data;
     TMainFormSetup setup;
+    for (auto& [suffix, server] : setup.WhoisServers) {
+        server.Host = "127.0.0.1";
+        server.Port = registry.Port();
+        server.SpacingMs = 0;
+        server.RdapBase.clear();
+        server.DailyLimit = 0;
+    }
+    setup.WhoisServers[".net"].Port = slowRegistry.Port();
+    setup.WhoisServers[".net"].SpacingMs = 1000;
     setup.VersionFileAddress = web.Base() + "verno.txt";
     setup.DataFolder = data.path();
     TMainForm mainForm(std::move(setup));
@@ -65,8 +128,22 @@ int main(int argc, char* argv[])
     mainForm.show();
     mainForm.WebList().Add(QString::fromStdString(web.Base() + "garden.htm"));
     mainForm.WebList().Choose(0);
-    while (mainForm.Activity() != TActivity::Idle)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitIdle(mainForm);
     saved = saved && Save(mainForm, folder, "mainform-web.png");
+
+    mainForm.show();
+    mainForm.findChild<QPushButton*>("SearchBtn")->click();
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 5500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    saved = saved && Save(mainForm, folder, "mainform-run.png");
+    mainForm.show();
+    WaitIdle(mainForm);
+    auto* registered = mainForm.findChild<QListView*>("LB1");
+    registered->setCurrentIndex(registered->model()->index(1, 0));
+    saved = saved && Save(mainForm, folder, "mainform-results.png");
+    TExportForm exportForm(TListKind::Available, &mainForm);
+    saved = saved && Save(exportForm, folder, "export.png");
     return saved ? 0 : 1;
 }

@@ -26,6 +26,7 @@
 #include "Controls.h"
 #include "ResultListModel.h"
 #include "WaitingGradient.h"
+#include "suffixpick.h"
 
 namespace {
 QToolButton* ToolButton(const char* name, const QString& caption)
@@ -275,6 +276,9 @@ QWidget* TMainForm::CreateScanOptions()
     auto* grid = CompactGrid(group);
     CB1 = SuffixList("CB1");
     SuffixesBtn = Make<QToolButton>("SuffixesBtn");
+    // As wide as its widest caption from the start, so a count of suffixes never widens the window.
+    SuffixesBtn->setText(QStringLiteral("Suffixes\u2026 (+%1)").arg(TSuffixPicker::MaxChecked));
+    SuffixesBtn->setMinimumWidth(SuffixesBtn->sizeHint().width());
     SuffixesBtn->setText(QStringLiteral("Suffixes\u2026"));
     SuffixesBtn->setToolTip(QStringLiteral("Check every name under more suffixes than the one chosen"));
     SP1 = SpinField("SP1", 10);

@@ -32,12 +32,17 @@ class MainFormResultsTest : public TMainFormTest
     }
     QStringList NotAnswered() { return Items(Find<QListView>("LB3")); }
     QAction* Item(const char* name) { return Form->findChild<QAction*>(QLatin1String(name)); }
+    void Focus(const char* listName)
+    {
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(Find<QListView>(listName), &focus);
+    }
     // Selects rows of a list, the first as its current row, as clicks with Ctrl held would.
     void SelectRows(const char* listName, std::initializer_list<int> rows)
     {
         auto* list = Find<QListView>(listName);
         list->setFocus();
-        QApplication::sendEvent(list, new QFocusEvent(QEvent::FocusIn));
+        Focus(listName);
         list->clearSelection();
         bool first = true;
         for (const int row : rows) {
@@ -46,11 +51,6 @@ class MainFormResultsTest : public TMainFormTest
                                                                  : QItemSelectionModel::Select);
             first = false;
         }
-    }
-    void Focus(const char* listName)
-    {
-        QFocusEvent focus(QEvent::FocusIn);
-        QApplication::sendEvent(Find<QListView>(listName), &focus);
     }
     static TWhoisTestServer::TScript Taken() { return TWhoisTestServer::Answer(TakenComAnswer()); }
     static TWhoisTestServer::TScript Free() { return TWhoisTestServer::Answer(FreeComAnswer()); }
