@@ -20,6 +20,7 @@ struct TScanOptions
     std::vector<std::string> IgnorePhrases;
     TIgnoreWay IgnoreWay = TIgnoreWay::Ending;
     bool NeverTwice = true;    // a cached name is taken without asking
+    bool UseCache = true;      // off: the caches are neither read nor written
     bool Sort = false;         // "Sort names alphabetically": once on, the lists stay sorted
     bool TimeOut = true;       // "Time out if server is unavailable": off, a connect waits long
     bool International = true; // "International names": words of every script, asked in ASCII form

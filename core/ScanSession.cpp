@@ -187,7 +187,7 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
             TQuestion question{
                 run,  kind,   std::move(name.Name), std::move(name.Asked), suffix, std::move(text),
                 line, nullptr};
-            if (cached)
+            if (cached && run->Options.UseCache)
                 question.Cache = &CacheFor(suffix);
             return Dispatch(std::move(question));
         };
@@ -199,7 +199,8 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
             TSeenNames seen;
             const std::vector<std::string> texts = QuickSearchTexts(request.Typed, request.Suggest);
             const std::string& suffix = request.Suffixes.front();
-            CacheFor(suffix);
+            if (run->Options.UseCache)
+                CacheFor(suffix);
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 // A text whose cleaning leaves nothing is not asked: it would ask about the bare suffix.
                 TCandidate name = CleanWord(texts[i], allowed, international);
@@ -240,7 +241,7 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
     const std::vector<std::string>& phrases = options.IgnoreWords ? options.IgnorePhrases : noPhrases;
     std::vector<TWhoisCache*> caches;
     for (const std::string& suffix : request.Suffixes)
-        caches.push_back(&CacheFor(suffix));
+        caches.push_back(options.UseCache ? &CacheFor(suffix) : nullptr);
 
     // The DNS stage, when the run asks the DNS first: every question passes it on its way.
     std::unique_ptr<TDnsStage> dns;
@@ -293,7 +294,7 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                     // One question per domain per run: a repeat would spend a registry's ration.
                     if (!seen.Insert(asked, suffix))
                         continue;
-                    const bool cached = options.NeverTwice && caches[i]->Contains(asked);
+                    const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(asked);
                     if (!dispatch({run,
                                    cached ? TQuestionKind::Cached : TQuestionKind::Ask,
                                    name.Name,

@@ -18,6 +18,17 @@
 // something else, lists far fewer than IANA's 590.
 inline constexpr std::size_t MinBootstrapServices = 500;
 
+// Where the full table of suffixes comes from: the Public Suffix List on this machine, and the
+// address of IANA's RDAP bootstrap, fetched when it first is needed and every 30 days (empty: never).
+struct TSuffixSources
+{
+    std::string PublicSuffixFile = "/usr/share/publicsuffix/public_suffix_list.dat";
+    std::string BootstrapAddress = "https://data.iana.org/rdap/dns.json";
+};
+
+// The copy of the bootstrap in the data folder.
+inline constexpr const char* BootstrapFileName = "iana-rdap-dns.json";
+
 struct TBootstrap
 {
     std::string Publication;                  // as the file gives it: "2026-03-23T19:00:02Z"

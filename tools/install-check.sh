@@ -2,7 +2,9 @@
 # Checks a build as a user's desktop meets it: installs it into a temporary prefix, validates the
 # desktop entry and the AppStream metadata, makes the Debian package and checks that its dependencies
 # name Qt and curl, then starts the installed program on a virtual X display under a window manager
-# and closes it with the window manager's close request, as a click on the close box does.
+# and closes it with the window manager's close request, as a click on the close box does; and that
+# sollentra-cli is installed and packaged with its man page, links no display library, and answers
+# --help and a check against a loopback registry with no display at all.
 #   tools/install-check.sh BUILD-FOLDER
 # Needs xvfb, xauth, openbox, wmctrl, xdotool, desktop-file-utils, appstream, dpkg-dev and file.
 set -euo pipefail
@@ -82,6 +84,33 @@ for library in libqt6widgets6 libqt6core6 libcurl4; do
 done
 # What a user's "apt install ./sollentra_*.deb" would do, without doing it.
 apt-get install --simulate "$build"/sollentra_*.deb >/dev/null
+contents=$(dpkg-deb --contents "$build"/sollentra_*.deb)
+grep -q "/bin/sollentra-cli$" <<<"$contents" ||
+  { echo "the package does not hold sollentra-cli" >&2; exit 1; }
+
+# The command line needs no display: no X, GUI or widget library, and it runs with none.
+cli="$prefix/bin/sollentra-cli"
+test -s "$prefix/share/man/man1/sollentra-cli.1" || { echo "the man page of sollentra-cli is not installed" >&2; exit 1; }
+if ldd "$cli" | grep -E "libX|libxcb|libQt6Gui|libQt6Widgets|libGL|libEGL|libwayland"; then
+  echo "sollentra-cli links libraries of a display (above)" >&2
+  exit 1
+fi
+mkdir -p "$work/cli-config" "$work/cli-data"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$cli" --help >/dev/null ||
+  { echo "sollentra-cli --help failed without a display" >&2; exit 1; }
+# A check against a loopback registry that finds every name free.
+"$build/tests/net/whois_test_server" --answer $'No match for "{DOMAIN}".\r\n' >"$work/whois.out" &
+whois=$!
+for _ in $(seq 50); do grep -q "^port: " "$work/whois.out" && break; sleep 0.1; done
+port=$(sed -n 's/^port: //p' "$work/whois.out")
+printf '[Servers]\nwhois.com=127.0.0.1:%s\nrdap.com=\nspacing.com=0\n' "$port" >"$work/cli-config/Sollentra.ini"
+status=0
+checked=$(echo "checkname" | env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/cli-config" \
+  XDG_DATA_HOME="$work/cli-data" "$cli" check --no-dns --suffix .com --format jsonl -) || status=$?
+kill "$whois"
+echo "sollentra-cli: $checked"
+[ "$status" -eq 0 ] && grep -q '"domain":"checkname.com".*"verdict":"available"' <<<"$checked" ||
+  { echo "sollentra-cli's loopback check ended with status $status" >&2; exit 1; }
 
 # The program runs in a folder and with settings of its own, so nothing of the user's is touched. It
 # finds a fresh copy of IANA's suffix list there, so it asks nothing off this machine.

@@ -54,14 +54,6 @@ class TTrayIcon;
 class TWaitingGradient;
 class THttpGrabber;
 
-// Where the full table of suffixes comes from: the Public Suffix List on this machine, and the
-// address of IANA's RDAP bootstrap, fetched when it first is needed and every 30 days (empty: never).
-struct TSuffixSources
-{
-    std::string PublicSuffixFile = "/usr/share/publicsuffix/public_suffix_list.dat";
-    std::string BootstrapAddress = "https://data.iana.org/rdap/dns.json";
-};
-
 // What the window reaches outside the program through, given to it when it is made; tests point
 // the registries at loopback and record the addresses handed to the browser.
 struct TMainFormSetup

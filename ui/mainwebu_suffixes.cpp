@@ -29,7 +29,7 @@ constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
 
 QString TMainForm::BootstrapFile() const
 {
-    return FDataFolder + QStringLiteral("/iana-rdap-dns.json");
+    return FDataFolder + QLatin1Char('/') + QLatin1String(BootstrapFileName);
 }
 
 void TMainForm::RebuildRegistries()

@@ -1,0 +1,199 @@
+// The check of sollentra-cli on a scan session: the session's events are drained on the program's
+// thread, each settled domain is written as it comes, and the lists are emptied after each batch,
+// since a command line keeps nothing on screen: a run over millions of words stays small.
+#include "CliCheck.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+#include "Idn.h"
+
+namespace {
+constexpr auto ProgressInterval = std::chrono::milliseconds(250);
+constexpr auto DrainInterval = std::chrono::milliseconds(10);
+
+TSessionSetup WithWake(TSessionSetup setup, QObject* owner, std::function<void()> drain)
+{
+    setup.Wake = [owner, drain = std::move(drain)] {
+        QMetaObject::invokeMethod(owner, drain, Qt::QueuedConnection);
+    };
+    return setup;
+}
+
+// "available     example.io", coloured on a terminal: what a user scans the column for.
+std::string TextLine(const TResultEntry& entry, bool colour)
+{
+    std::string verdict = VerdictWord(entry.Kind);
+    verdict.resize(14, ' ');
+    const char* tint = entry.Kind == TVerdictKind::Free    ? "\033[1;32m"
+                       : entry.Kind == TVerdictKind::Taken ? "\033[2m"
+                                                           : "\033[33m";
+    std::string line = colour ? tint + verdict + "\033[0m" : verdict;
+    line += ToUnicode(entry.Domain());
+    if (entry.Kind == TVerdictKind::NotAnswered)
+        line += std::string("  (") + ReasonWord(entry.Reason) + ")";
+    return line + '\n';
+}
+} // namespace
+
+TCliCheck::TCliCheck(TSessionSetup session, TCliCheckSetup setup)
+    : FSetup(std::move(setup)), FSession(WithWake(std::move(session), this,
+                                                  [this] {
+                                                      if (!FDrainTimer.isActive())
+                                                          FDrainTimer.start();
+                                                  })),
+      FWriter(FSetup.Format.value_or(TExportFormat::JsonLines))
+{
+    // Events are taken a few at a time: a drain and a write for every name would cost a fast
+    // registry's run more than its questions.
+    FDrainTimer.setSingleShot(true);
+    FDrainTimer.setInterval(DrainInterval);
+    connect(&FDrainTimer, &QTimer::timeout, this, [this] { FSession.Drain(*this); });
+    FColour = !FSetup.Format && FSetup.OutputFile.empty() && ::isatty(STDOUT_FILENO) &&
+              std::getenv("NO_COLOR") == nullptr;
+}
+
+TCliCheck::~TCliCheck() = default;
+
+int TCliCheck::Exec()
+{
+    if (!FSetup.OutputFile.empty()) {
+        FFile = std::make_unique<QSaveFile>(QString::fromLocal8Bit(FSetup.OutputFile.c_str()));
+        if (!FFile->open(QIODevice::WriteOnly)) {
+            std::cerr << "sollentra-cli: cannot write " << FSetup.OutputFile << ": "
+                      << FFile->errorString().toLocal8Bit().constData() << '\n';
+            return CliBadInput;
+        }
+    }
+    if (FSetup.Format)
+        Write(FWriter.Begin());
+    FTimeLeft.Start(FSetup.SourceLines, TTimeLeft::TClock::now());
+    QTimer::singleShot(0, this, [this] { StartNext(); });
+    return QCoreApplication::exec();
+}
+
+void TCliCheck::Interrupt()
+{
+    if (FInterrupted)
+        return;
+    FInterrupted = true;
+    if (FSession.Busy())
+        FSession.Stop();
+    else
+        End(CliInterrupted);
+}
+
+void TCliCheck::StartNext()
+{
+    if (FInterrupted)
+        return End(CliInterrupted);
+    if (FNext == FSetup.Requests.size())
+        return End(FNotAnswered > 0 ? CliNotAnswered : CliSettled);
+    const std::string refused = FSession.Start(FSetup.Requests[FNext++]);
+    if (!refused.empty()) {
+        std::cerr << "sollentra-cli: " << refused << '\n';
+        End(CliBadInput);
+    }
+}
+
+void TCliCheck::NameSettled(const TSettled& settled)
+{
+    if (!settled.Listed)
+        return;
+    ++FSettled;
+    if (settled.List == TListKind::NotAnswered)
+        ++FNotAnswered;
+    if (FSetup.Only && settled.List != *FSetup.Only)
+        return;
+    FPending += FSetup.Format ? FWriter.Row(settled.Entry) : TextLine(settled.Entry, FColour);
+}
+
+void TCliCheck::BatchDone()
+{
+    FSession.Registered.Clear();
+    FSession.Available.Clear();
+    FSession.NotAnswered.Clear();
+    Write(FPending);
+    FPending.clear();
+    ShowProgress(false);
+}
+
+void TCliCheck::Finished(const TFinished& finished)
+{
+    for (const std::string& refusal : finished.Refusals)
+        std::cerr << "sollentra-cli: " << refusal << '\n';
+    if (!finished.Error.empty()) {
+        std::cerr << "sollentra-cli: " << finished.Error << '\n';
+        FStatus = CliBadInput;
+    }
+    // The next request starts once this drain has handed back.
+    QTimer::singleShot(0, this, [this] {
+        if (FInterrupted)
+            End(CliInterrupted);
+        else if (FStatus == CliBadInput)
+            End(CliBadInput);
+        else
+            StartNext();
+    });
+}
+
+void TCliCheck::Write(const std::string& text)
+{
+    if (text.empty() || FWriteFailed)
+        return;
+    const bool written =
+        FFile ? FFile->write(text.data(), qint64(text.size())) == qint64(text.size())
+              : std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) {
+        // A reader that went away (a pipe closed by `head`) wants no more: the check ends.
+        FWriteFailed = true;
+        Interrupt();
+    }
+}
+
+void TCliCheck::ShowProgress(bool last)
+{
+    if (!FSetup.Progress)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - FShown < ProgressInterval)
+        return;
+    FShown = now;
+    std::string line = std::to_string(FSettled) + " domains settled";
+    if (const std::optional<TRunPace> pace = FSession.Pace()) {
+        if (FSetup.SourceLines > 0)
+            line += "; " + std::to_string(pace->LinesDone) + " of " + std::to_string(FSetup.SourceLines) +
+                    " lines";
+        if (const auto left = FTimeLeft.Estimate(pace->LinesDone, TTimeLeft::TClock::now()))
+            line += "; " + TimeLeftText(*left);
+        if (const std::string allows = PaceText(pace->Registry, pace->SpacingMs); !allows.empty())
+            line += "; " + allows;
+    }
+    std::cerr << "\r\033[K" << line << (last ? "\n" : "") << std::flush;
+}
+
+void TCliCheck::End(int status)
+{
+    if (FSetup.Format)
+        Write(FWriter.End());
+    ShowProgress(true);
+    try {
+        FSession.SaveCaches();
+    } catch (const std::exception& error) {
+        std::cerr << "sollentra-cli: " << error.what() << '\n';
+    }
+    if (FFile && !FWriteFailed && !FFile->commit()) {
+        std::cerr << "sollentra-cli: cannot write " << FSetup.OutputFile << ": "
+                  << FFile->errorString().toLocal8Bit().constData() << '\n';
+        status = CliBadInput;
+    }
+    if (status == CliNotAnswered)
+        std::cerr << "sollentra-cli: " << FNotAnswered
+                  << (FNotAnswered == 1 ? " domain was" : " domains were") << " not answered\n";
+    QCoreApplication::exit(status);
+}

@@ -1,0 +1,77 @@
+// The "check" command of sollentra-cli: the requests of one invocation run one after another on a
+// scan session, each domain written out as it settles, in the chosen format, to standard output or
+// to a file that only appears whole. Progress goes to standard error when it is a terminal.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ResultText.h"
+#include "ScanSession.h"
+#include "TimeLeft.h"
+
+class QSaveFile;
+
+struct TCliCheckSetup
+{
+    std::vector<TScanRequest> Requests;  // in order; each starts when the one before finished
+    std::optional<TListKind> Only;       // none: every domain is written
+    std::optional<TExportFormat> Format; // none: the aligned text
+    std::string OutputFile;              // empty: standard output
+    bool Progress = false;               // one line on standard error, redrawn
+    std::size_t SourceLines = 0;         // of the files read, where known, for the progress
+};
+
+// Exit statuses.
+enum TCliStatus
+{
+    CliSettled = 0,     // every domain settled
+    CliNotAnswered = 1, // some were not answered
+    CliBadInput = 2,    // bad usage, or a source that cannot be read
+    CliInterrupted = 130,
+};
+
+class TCliCheck : public QObject, private TScanEvents
+{
+  public:
+    TCliCheck(TSessionSetup session, TCliCheckSetup setup);
+    ~TCliCheck() override;
+
+    // Runs every request; the status to exit with.
+    int Exec();
+    // Ends the check as soon as what is in flight is stopped (a signal): what settled is written.
+    void Interrupt();
+
+  private:
+    void NameSettled(const TSettled& settled) override;
+    void Finished(const TFinished& finished) override;
+    void BatchDone() override;
+
+    void StartNext();
+    void Write(const std::string& text);
+    void ShowProgress(bool last);
+    void End(int status);
+
+    TCliCheckSetup FSetup;
+    QTimer FDrainTimer; // started when the session has events, drains them when it fires
+    TScanSession FSession;
+    TResultWriter FWriter;
+    std::size_t FNext = 0;
+    std::size_t FSettled = 0;
+    std::size_t FNotAnswered = 0;
+    bool FInterrupted = false;
+    bool FColour = false;
+    int FStatus = CliSettled;
+    std::string FPending; // written out after each batch
+    bool FWriteFailed = false;
+    std::unique_ptr<QSaveFile> FFile; // --output; else standard output
+    TTimeLeft FTimeLeft;
+    std::chrono::steady_clock::time_point FShown; // the progress line last drawn
+};

@@ -1,0 +1,412 @@
+// sollentra-cli: the checks of the desktop program from a terminal, a script or a server without a
+// display, on the same session, settings, caches and budgets. QtCore only.
+//   sollentra-cli check [OPTIONS] [FILE|URL|-]...
+//   sollentra-cli suffixes [--filter TEXT]
+//   sollentra-cli update-suffixes
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+#include "CliCheck.h"
+#include "CliSetup.h"
+#include "HttpGrabber.h"
+#include "Idn.h"
+#include "NsResolver.h"
+#include "PageToText.h"
+#include "ScanFileReader.h"
+#include "SuffixTable.h"
+#include "WhoisLookup.h"
+
+namespace {
+constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
+constexpr const char* Agent = "Sollentra/2.16 (sollentra-cli)";
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+}
+
+std::string Local(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+int Usage(const std::string& why)
+{
+    std::cerr << "sollentra-cli: " << why << "\nTry 'sollentra-cli --help' for more information.\n";
+    return CliBadInput;
+}
+
+void Warn(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        std::cerr << "sollentra-cli: warning: " << warning << '\n';
+}
+
+// One download through the grabber, on this thread's loop: the body, or none with why.
+std::optional<std::string> Download(const std::string& url, std::int64_t maxBytes, std::string& why)
+{
+    THttpGrabber grabber;
+    grabber.Agent = Agent;
+    grabber.Url = url;
+    grabber.MaxBodyBytes = maxBytes;
+    std::optional<std::string> body;
+    QEventLoop loop;
+    grabber.OnDoneStream = [&](THttpGrabber&, int32_t, const std::string& stream, int32_t,
+                               const std::string&) {
+        body = stream;
+        loop.quit();
+    };
+    grabber.OnError = [&](THttpGrabber&, int32_t, const std::string&, const std::string& error) {
+        why = error;
+        loop.quit();
+    };
+    grabber.Start(0);
+    loop.exec();
+    return body;
+}
+
+bool IsAddress(const QString& source)
+{
+    return source.startsWith("http://", Qt::CaseInsensitive) ||
+           source.startsWith("https://", Qt::CaseInsensitive);
+}
+
+int ListSuffixes(const QCommandLineParser& parser)
+{
+    std::vector<std::string> warnings;
+    const TWhoisServerTable table = CliRegistryTable(CliDataFolder(), warnings);
+    Warn(warnings);
+    const std::string filter = parser.value("filter").toLower().toStdString();
+    for (const std::string& suffix : OfferedSuffixes(table)) {
+        const std::string shown = ToUnicode(suffix);
+        if (!filter.empty() && shown.find(filter) == std::string::npos &&
+            suffix.find(filter) == std::string::npos)
+            continue;
+        const TWhoisServer& row = table.at(suffix);
+        const std::string service = !row.RdapBase.empty() ? "RDAP " + row.RdapBase
+                                    : !row.Host.empty()   ? "WHOIS " + row.Host
+                                                          : "none known";
+        std::string padded = shown;
+        padded.resize(std::max<std::size_t>(padded.size() + 2, 20), ' ');
+        std::cout << padded << service << '\n';
+    }
+    return 0;
+}
+
+int UpdateSuffixes(const QCommandLineParser& parser)
+{
+    const QString dataFolder = CliDataFolder();
+    const QString copy = BootstrapFileIn(dataFolder);
+    const std::string address = parser.isSet("bootstrap-url") ? Local(parser.value("bootstrap-url"))
+                                                              : TSuffixSources{}.BootstrapAddress;
+    std::string why;
+    const std::optional<std::string> body = Download(address, MaxBootstrapBytes, why);
+    std::optional<TBootstrap> fresh;
+    if (body)
+        fresh = ParseBootstrap(*body, why);
+    if (!fresh) {
+        std::cerr << "sollentra-cli: the suffix list could not be updated: " << why
+                  << ". The list in use stays.\n";
+        return CliNotAnswered;
+    }
+    const std::optional<TBootstrap> old = ReadBootstrapFile(Local(copy));
+    QSaveFile file(copy);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(body->data(), qint64(body->size())) != qint64(body->size()) || !file.commit()) {
+        std::cerr << "sollentra-cli: the suffix list cannot be kept in " << Local(copy) << ": "
+                  << Local(file.errorString()) << '\n';
+        return CliNotAnswered;
+    }
+    std::cout << "The suffix list of " << fresh->Publication << " is in use: "
+              << (old ? DescribeChanges(CompareBootstraps(*old, *fresh))
+                      : std::to_string(fresh->Services) + " services")
+              << ".\n";
+    return 0;
+}
+
+// The suffixes of --suffix in ASCII form, each known to the table; none when one is not.
+std::optional<std::vector<std::string>> ParseSuffixes(const std::vector<std::string>& given,
+                                                      const TWhoisServerTable& table, std::string& why)
+{
+    std::vector<std::string> suffixes;
+    for (std::string suffix : given) {
+        if (suffix.empty())
+            continue;
+        if (suffix.front() != '.')
+            suffix.insert(0, ".");
+        const std::optional<std::string> ascii = ToAscii(suffix);
+        if (!ascii || !table.count(*ascii)) {
+            why = suffix + " is not a suffix this program knows (see 'sollentra-cli suffixes')";
+            return std::nullopt;
+        }
+        if (std::find(suffixes.begin(), suffixes.end(), *ascii) == suffixes.end())
+            suffixes.push_back(*ascii);
+    }
+    if (suffixes.empty()) {
+        why = "--suffix names no suffix";
+        return std::nullopt;
+    }
+    return suffixes;
+}
+
+std::vector<std::string> SplitList(const QStringList& values)
+{
+    std::vector<std::string> items;
+    for (const QString& value : values)
+        for (const QString& item : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            items.push_back(item.trimmed().toUtf8().toStdString());
+    return items;
+}
+
+int Check(const QCommandLineParser& parser, const QStringList& sources)
+{
+    std::vector<std::string> warnings;
+    TCliDefaults defaults = ReadCliDefaults(warnings);
+    const QString dataFolder = CliDataFolder();
+    TWhoisServerTable table = CliRegistryTable(dataFolder, warnings);
+    Warn(warnings);
+
+    TScanOptions options = defaults.Options;
+    const auto number = [&](const char* name, int& value) {
+        if (!parser.isSet(name))
+            return true;
+        bool ok = false;
+        const int given = parser.value(name).toInt(&ok);
+        if (!ok || given < 1 || given > 63)
+            return false;
+        value = given;
+        return true;
+    };
+    if (!number("min", options.MinChars) || !number("max", options.MaxChars))
+        return Usage("--min and --max take a length from 1 to 63");
+    if (options.MinChars > options.MaxChars)
+        return Usage("--min is longer than --max");
+    if (parser.isSet("strip-numbers") || parser.isSet("keep-numbers"))
+        options.StripNumbers = parser.isSet("strip-numbers");
+    if (parser.isSet("strip-hashes") || parser.isSet("keep-hashes"))
+        options.StripHashes = parser.isSet("strip-hashes");
+    if (parser.isSet("ignore")) {
+        options.IgnoreWords = true;
+        options.IgnorePhrases.clear();
+        for (const QString& phrase : parser.values("ignore"))
+            options.IgnorePhrases.push_back(phrase.toUtf8().toStdString());
+    }
+    if (parser.isSet("ignore-way")) {
+        const QString way = parser.value("ignore-way");
+        if (way == "end")
+            options.IgnoreWay = TIgnoreWay::Ending;
+        else if (way == "begin")
+            options.IgnoreWay = TIgnoreWay::Begining;
+        else if (way == "anywhere")
+            options.IgnoreWay = TIgnoreWay::Containing;
+        else
+            return Usage("--ignore-way takes begin, end or anywhere, not " + Local(way));
+    }
+    options.DnsFirst = options.DnsFirst && !parser.isSet("no-dns");
+    options.UseCache = !parser.isSet("no-cache");
+    options.NeverTwice = !parser.isSet("recheck") && options.UseCache;
+    options.Sort = false;
+
+    TCliCheckSetup setup;
+    if (parser.isSet("only")) {
+        const QString only = parser.value("only");
+        if (only == "available")
+            setup.Only = TListKind::Available;
+        else if (only == "registered")
+            setup.Only = TListKind::Registered;
+        else if (only == "not-answered")
+            setup.Only = TListKind::NotAnswered;
+        else
+            return Usage("--only takes available, registered or not-answered, not " + Local(only));
+    }
+    const QString format = parser.value("format");
+    if (format == "csv")
+        setup.Format = TExportFormat::Csv;
+    else if (format == "json")
+        setup.Format = TExportFormat::Json;
+    else if (format == "jsonl")
+        setup.Format = TExportFormat::JsonLines;
+    else if (format != "text")
+        return Usage("--format takes text, csv, json or jsonl, not " + Local(format));
+    setup.OutputFile = Local(parser.value("output"));
+
+    std::string why;
+    const std::optional<std::vector<std::string>> suffixes = ParseSuffixes(
+        parser.isSet("suffix") ? SplitList(parser.values("suffix")) : defaults.Suffixes, table, why);
+    if (!suffixes)
+        return Usage(why);
+    const QStringList names = parser.values("name");
+    if (sources.isEmpty() && names.isEmpty())
+        return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
+
+    // The sources: files as they are, standard input as a stream, web pages as their text.
+    QTemporaryDir pages;
+    TScanRequest run;
+    run.Command = TScanCommand::Run;
+    run.Suffixes = *suffixes;
+    run.Options = options;
+    for (const QString& source : sources) {
+        if (source == "-") {
+            run.ScanFiles.push_back("/dev/stdin");
+        } else if (IsAddress(source)) {
+            const std::optional<std::string> page =
+                Download(Local(source), THttpGrabber::DefaultMaxBodyBytes, why);
+            if (!page) {
+                std::cerr << "sollentra-cli: the web page " << Local(source)
+                          << " could not be loaded: " << why << '\n';
+                return CliBadInput;
+            }
+            const QString file = pages.filePath(QString::number(run.ScanFiles.size()) + ".txt");
+            QSaveFile text(file);
+            const std::string words = ConvertPageToText(*page);
+            if (!text.open(QIODevice::WriteOnly) || text.write(words.data(), qint64(words.size())) < 0 ||
+                !text.commit()) {
+                std::cerr << "sollentra-cli: cannot keep the text of " << Local(source) << ": "
+                          << Local(text.errorString()) << '\n';
+                return CliBadInput;
+            }
+            run.ScanFiles.push_back(Local(file));
+        } else {
+            QFile file(source);
+            const QFileInfo info(source);
+            if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+                std::cerr << "sollentra-cli: cannot read " << Local(source) << ": "
+                          << (info.isDir() ? "it is a folder" : Local(file.errorString())) << '\n';
+                return CliBadInput;
+            }
+            run.ScanFiles.push_back(Local(source));
+        }
+    }
+    setup.Progress = ::isatty(STDERR_FILENO) != 0;
+    if (setup.Progress)
+        for (const std::string& file : run.ScanFiles)
+            if (file != "/dev/stdin")
+                if (const auto size = TScanFileReader::Measure(file))
+                    setup.SourceLines += size->Lines;
+    if (!run.ScanFiles.empty())
+        setup.Requests.push_back(run);
+    for (const QString& name : names)
+        for (const std::string& suffix : *suffixes) {
+            TScanRequest quick;
+            quick.Command = TScanCommand::QuickSearch;
+            quick.Typed = name.toUtf8().toStdString();
+            quick.Suggest = parser.isSet("suggest");
+            quick.Suffixes = {suffix};
+            quick.Options = options;
+            setup.Requests.push_back(quick);
+        }
+
+    TSessionSetup session;
+    session.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
+    session.MakeLookup = [] { return std::make_unique<TWhoisLookup>(); };
+    if (options.DnsFirst) {
+        const std::string dnsServer = Local(parser.value("dns-server"));
+        session.MakeNsResolver = [dnsServer] { return MakeNsResolver(dnsServer); };
+    }
+    session.CacheFolder = Local(dataFolder);
+
+    TCliCheck check(std::move(session), std::move(setup));
+    // Ctrl+C and SIGTERM end the check as Stop does: what settled is written, the caches saved.
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &check);
+        QObject::connect(notifier, &QSocketNotifier::activated, &check, [&check] {
+            char byte;
+            while (::read(SignalPipe[0], &byte, 1) > 0) {
+            }
+            check.Interrupt();
+        });
+        struct sigaction action
+        {
+        };
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    return check.Exec();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Sollentra");
+    QCoreApplication::setApplicationVersion("2.16");
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Finds unregistered domain names: checks the words of files, web pages or standard input, or typed "
+        "names, at the registry of each suffix.\n\n"
+        "Commands:\n"
+        "  check [OPTIONS] [FILE|URL|-]...  check every word under every suffix\n"
+        "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
+        "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
+        "Exit status: 0 every domain settled, 1 some not answered, 2 bad usage or unreadable input, "
+        "130 interrupted.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument("command", "check, suffixes or update-suffixes");
+    parser.addOptions({
+        {{"s", "suffix"},
+         "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com).",
+         "LIST"},
+        {{"n", "name"},
+         "Check TEXT as the quick search does; * stands for each letter a to z. Repeatable.",
+         "TEXT"},
+        {"suggest", "With --name: also the suggested names made from it."},
+        {"min", "Shortest name checked (default 4).", "N"},
+        {"max", "Longest name checked (default 10).", "N"},
+        {"strip-numbers", "Take digits out of the words."},
+        {"keep-numbers", "Keep digits in the words."},
+        {"strip-hashes", "Take hyphens out of the words."},
+        {"keep-hashes", "Keep hyphens in the words."},
+        {"ignore", "Take PHRASE out of every name (see --ignore-way). Repeatable.", "PHRASE"},
+        {"ignore-way", "Where --ignore phrases are taken from: begin, end or anywhere.", "WAY"},
+        {"no-dns", "Ask every name at its registry, not the DNS first."},
+        {"dns-server", "Ask this DNS server (address[:port]) instead of the system's.", "ADDRESS"},
+        {"no-cache", "Neither read nor write the cache of names found taken."},
+        {"recheck", "Ask even the names the cache holds as taken."},
+        {"only", "Write only the domains that are available, registered or not-answered.", "VERDICT"},
+        {{"f", "format"}, "text, csv, json or jsonl (default text).", "FORMAT", "text"},
+        {{"o", "output"}, "Write to FILE, which appears only when whole.", "FILE"},
+        {"filter", "suffixes: only those containing TEXT.", "TEXT"},
+        {"bootstrap-url", "update-suffixes: fetch from this address instead of IANA's.", "URL"},
+    });
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Usage(Local(parser.errorText()));
+    if (parser.isSet("help")) {
+        std::cout << Local(parser.helpText());
+        return 0;
+    }
+    if (parser.isSet("version")) {
+        std::cout << "sollentra-cli 2.16\n";
+        return 0;
+    }
+    QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty())
+        return Usage("name a command: check, suffixes or update-suffixes");
+    const QString command = arguments.takeFirst();
+    if (command == "check")
+        return Check(parser, arguments);
+    if (!arguments.isEmpty())
+        return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
+    if (command == "suffixes")
+        return ListSuffixes(parser);
+    if (command == "update-suffixes")
+        return UpdateSuffixes(parser);
+    return Usage("unknown command " + Local(command));
+}

@@ -1,0 +1,22 @@
+# bash completion for sollentra-cli: its commands, its options, and the values they take.
+_sollentra_cli()
+{
+    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
+    case $previous in
+        --format|-f) COMPREPLY=($(compgen -W "text csv json jsonl" -- "$current")); return ;;
+        --only) COMPREPLY=($(compgen -W "available registered not-answered" -- "$current")); return ;;
+        --ignore-way) COMPREPLY=($(compgen -W "begin end anywhere" -- "$current")); return ;;
+        --output|-o) COMPREPLY=($(compgen -f -- "$current")); return ;;
+        --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url) return ;;
+    esac
+    if [ "$COMP_CWORD" -eq 1 ]; then
+        COMPREPLY=($(compgen -W "check suffixes update-suffixes --help --version" -- "$current"))
+    elif [[ $current == -* ]]; then
+        COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
+            --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --recheck
+            --only --format --output --filter --bootstrap-url --help" -- "$current"))
+    else
+        COMPREPLY=($(compgen -f -- "$current"))
+    fi
+}
+complete -o filenames -F _sollentra_cli sollentra-cli

@@ -1,0 +1,237 @@
+// sollentra-cli run as a process, as a script runs it, against a loopback registry named in its own
+// settings file: the formats, the exit statuses, standard input, --only, --no-cache, an interrupt
+// in the middle, and what it refuses.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "HttpTestServer.h"
+#include "WhoisTestServer.h"
+
+namespace {
+const std::string EndOfRecord = ">>> Last update of whois database: 2026-12-11T12:00:00Z <<<\r\n";
+const std::string Taken = "   Domain Name: {DOMAIN}\r\n   Registrar: Example Registrar\r\n" + EndOfRecord;
+const std::string Free = "No match for \"{DOMAIN}\".\r\n" + EndOfRecord;
+
+struct TRun
+{
+    int Status = -1;
+    std::string Out, Err;
+};
+
+class CliTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // alpha and charlie are free; every other name is taken.
+        Server.AnswerFor({{"alpha.com", Free}, {"charlie.com", Free}, {"alpha.net", Free}});
+        WriteFile("Sollentra.ini", "[Servers]\nwhois.com=127.0.0.1:" + std::to_string(Server.Port()) +
+                                       "\nrdap.com=\nspacing.com=0\nwhois.net=127.0.0.1:" +
+                                       std::to_string(Server.Port()) + "\nrdap.net=\nspacing.net=0\n");
+        WriteFile("words.txt", "alpha bravo\ncharlie\n");
+    }
+    void WriteFile(const char* name, const std::string& text)
+    {
+        QFile file(Folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), qint64(text.size()));
+    }
+    std::string ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(none)");
+    }
+    QString CacheFile() const { return Folder.filePath("data/Sollentra/regi.com.cnf"); }
+    // The program with its settings and data in the test's folder, and no display.
+    void Prepare(QProcess& process, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", Folder.path());
+        environment.insert("XDG_DATA_HOME", Folder.filePath("data"));
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(Folder.path());
+        process.start(SOLLENTRA_CLI, QStringList{"check", "--no-dns"} + arguments);
+    }
+    TRun Run(const QStringList& arguments, const QByteArray& input = {})
+    {
+        QProcess process;
+        Prepare(process, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(20000)) << "still running";
+        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString()};
+    }
+
+    QTemporaryDir Folder;
+    TWhoisTestServer Server{{TWhoisTestServer::Answer(Taken)}};
+};
+
+TEST_F(CliTest, EachFormatWritesEveryDomainWithItsVerdict)
+{
+    const TRun text = Run({"words.txt"});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, "available     alpha.com\nregistered    bravo.com\navailable     charlie.com\n");
+    EXPECT_EQ(text.Err, "");
+
+    const TRun csv = Run({"--format", "csv", "--recheck", "words.txt"});
+    const QStringList lines = QString::fromStdString(csv.Out).split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << csv.Out;
+    EXPECT_EQ(lines[0], "domain,name,suffix,verdict,reason,source,checked_at");
+    EXPECT_TRUE(lines[2].startsWith("bravo.com,bravo,.com,registered,,127.0.0.1,2026-")) << csv.Out;
+
+    const TRun json = Run({"--format", "json", "--recheck", "words.txt"});
+    const QJsonArray array = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
+    ASSERT_EQ(array.size(), 3) << json.Out;
+    EXPECT_EQ(array[0].toObject()["verdict"].toString(), "available");
+    EXPECT_EQ(array[1].toObject()["domain"].toString(), "bravo.com");
+
+    const TRun jsonl = Run({"-f", "jsonl", "--recheck", "words.txt"});
+    const QStringList objects = QString::fromStdString(jsonl.Out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(objects.size(), 3) << jsonl.Out;
+    for (const QString& object : objects)
+        EXPECT_TRUE(QJsonDocument::fromJson(object.toUtf8()).isObject()) << object.toStdString();
+}
+
+TEST_F(CliTest, StandardInputSeveralSuffixesAndOnlyOneVerdict)
+{
+    const TRun run = Run({"--suffix", "com,.net", "--only", "available", "-"}, "alpha\nbravo\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    QStringList lines = QString::fromStdString(run.Out).split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"available     alpha.com", "available     alpha.net"}));
+}
+
+TEST_F(CliTest, TheCacheIsKeptBetweenRunsUnlessTurnedOff)
+{
+    EXPECT_EQ(Run({"--no-cache", "words.txt"}).Status, 0);
+    EXPECT_FALSE(QFile::exists(CacheFile())) << "--no-cache writes no cache";
+    EXPECT_EQ(Run({"words.txt"}).Status, 0);
+    EXPECT_EQ(ReadFile(CacheFile()), "bravo\r\n");
+
+    Server.SetScripts({TWhoisTestServer::Answer(Taken)});
+    const TRun cached = Run({"-f", "csv", "words.txt"});
+    EXPECT_NE(cached.Out.find("bravo.com,bravo,.com,registered,,cache,"), std::string::npos) << cached.Out;
+    EXPECT_EQ(Server.Received().size(), 2u) << "bravo came from the cache";
+    Server.SetScripts({TWhoisTestServer::Answer(Taken)});
+    EXPECT_EQ(Run({"--no-cache", "words.txt"}).Status, 0);
+    EXPECT_EQ(Server.Received().size(), 3u) << "--no-cache reads no cache either";
+}
+
+TEST_F(CliTest, SomeNotAnsweredEndsWithOneAndTheirCount)
+{
+    Server.AnswerFor({{"bravo.com", "Something else entirely."}});
+    const TRun run = Run({"words.txt"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("not-answered  bravo.com  (unrecognised)"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, "sollentra-cli: 1 domain was not answered\n");
+}
+
+TEST_F(CliTest, BadUsageAndUnreadableInputEndWithTwoAndNameTheCulprit)
+{
+    const struct
+    {
+        QStringList Arguments;
+        const char* Named;
+    } cases[] = {
+        {{"missing.txt"}, "missing.txt"},
+        {{"data"}, "data"},
+        {{"--suffix", ".nosuchsuffix", "words.txt"}, ".nosuchsuffix"},
+        {{"--format", "xml", "words.txt"}, "xml"},
+        {{"--only", "free", "words.txt"}, "free"},
+        {{"--min", "zero", "words.txt"}, "--min"},
+        {{"--bogus", "words.txt"}, "bogus"},
+        {{}, "nothing to check"},
+    };
+    QDir(Folder.path()).mkpath("data");
+    for (const auto& one : cases) {
+        const TRun run = Run(one.Arguments + QStringList{"-o", "out.txt"});
+        EXPECT_EQ(run.Status, 2) << one.Named;
+        EXPECT_NE(run.Err.find(one.Named), std::string::npos) << run.Err;
+        EXPECT_FALSE(QFile::exists(Folder.filePath("out.txt"))) << one.Named;
+    }
+    EXPECT_TRUE(Server.Received().empty());
+}
+
+TEST_F(CliTest, AnOutputFileAppearsWhole)
+{
+    const TRun run = Run({"-f", "json", "-o", "out.json", "words.txt"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(Folder.filePath("out.json"))))
+                  .array()
+                  .size(),
+              3);
+}
+
+TEST_F(CliTest, AnInterruptWritesWhatSettledSavesTheCacheAndEndsWith130)
+{
+    // Two names settle, then the registry keeps the third waiting.
+    Server.SetScripts(
+        {TWhoisTestServer::Answer(Taken), TWhoisTestServer::Answer(Taken), TWhoisTestServer::Silent()});
+    Server.AnswerFor({});
+    WriteFile("words.txt", "bravo delta echo foxtrot\n");
+    QProcess process;
+    Prepare(process, {"-f", "json", "-o", "out.json", "words.txt"});
+    ASSERT_TRUE(process.waitForStarted());
+    for (int i = 0; i < 200 && Server.Received().size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(Server.Received().size(), 3u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 130);
+    const QJsonArray settled =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(Folder.filePath("out.json")))).array();
+    ASSERT_EQ(settled.size(), 2);
+    EXPECT_EQ(settled[1].toObject()["domain"].toString(), "delta.com");
+    EXPECT_EQ(ReadFile(CacheFile()).size(), std::string("bravo\r\ndelta\r\n").size());
+}
+
+TEST_F(CliTest, AWebPageIsCheckedAsItsTextAndOneThatFailsIsNamed)
+{
+    THttpTestServer web(
+        {THttpTestServer::Reply(200, "<html><style>p{font:x}</style><p>alpha&nbsp;bravo</p></html>"),
+         THttpTestServer::Reply(404, "<p>charlie</p>")});
+    const QString page = QString::fromStdString(web.Base() + "words.htm");
+    const TRun run = Run({page});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "available     alpha.com\nregistered    bravo.com\n");
+    const TRun missing = Run({page});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_NE(missing.Err.find(page.toStdString()), std::string::npos) << missing.Err;
+    EXPECT_NE(missing.Err.find("404"), std::string::npos) << missing.Err;
+}
+
+TEST_F(CliTest, ABinaryFileAsksOnlyWhatItsWordsMake)
+{
+    // Every byte but Ctrl-Z, which ends a text file.
+    std::string binary(64 * 1024, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 251 == 26 ? 27 : (i * 7919) % 251);
+    WriteFile("binary.bin", binary + "\nalpha\n");
+    const TRun run = Run({"--only", "available", "binary.bin"});
+    EXPECT_LE(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Out.find("available     alpha.com"), std::string::npos) << run.Out;
+}
+
+TEST_F(CliTest, TypedNamesAreCheckedAsTheQuickSearchDoes)
+{
+    const TRun run = Run({"--name", "alph*", "--only", "available"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "available     alpha.com\n");
+}
+} // namespace
