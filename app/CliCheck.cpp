@@ -179,6 +179,10 @@ void TCliCheck::ShowProgress(bool last)
 
 void TCliCheck::End(int status)
 {
+    // A signal may come while the end of the last command is already on its way.
+    if (FEnded)
+        return;
+    FEnded = true;
     if (FSetup.Format)
         Write(FWriter.End());
     ShowProgress(true);

@@ -67,6 +67,7 @@ class TCliCheck : public QObject, private TScanEvents
     std::size_t FSettled = 0;
     std::size_t FNotAnswered = 0;
     bool FInterrupted = false;
+    bool FEnded = false;
     bool FColour = false;
     int FStatus = CliSettled;
     std::string FPending; // written out after each batch
