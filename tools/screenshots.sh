@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-screenshots}"
-program="${SOLLENTRA_BUILD:-build}/tools/screenshots"
+program="$(realpath -m "${SOLLENTRA_BUILD:-build}/tools/screenshots")"
 [ -x "$program" ] || { echo "build first: cmake -S . -B build && cmake --build build -j2" >&2; exit 1; }
 # The program keeps its scratch files in the folder it starts in.
 scratch="$(mktemp -d)"
@@ -14,7 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 target="$(realpath -m "$folder")"
 cd "$scratch"
 if command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$OLDPWD/$program" "$target"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$target"
 else
-  QT_QPA_PLATFORM=offscreen "$OLDPWD/$program" "$target"
+  QT_QPA_PLATFORM=offscreen "$program" "$target"
 fi
