@@ -226,7 +226,6 @@ QListView* TMainForm::CreateResultList(const char* name, TResultList& list, cons
     const int index = &list == &FSession.Registered ? 0 : &list == &FSession.Available ? 1 : 2;
     FModels[index] = new TResultListModel(list, view);
     FFiltered[index] = new QSortFilterProxyModel(view);
-    FFiltered[index]->setSourceModel(FModels[index]);
     FFiltered[index]->setFilterCaseSensitivity(Qt::CaseInsensitive);
     view->setModel(FModels[index]);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);

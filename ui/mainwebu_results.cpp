@@ -103,15 +103,23 @@ void TMainForm::ListMenuPopup(QListView* view, const QPoint& at)
     takendomsmenu->popup(view->viewport()->mapToGlobal(at));
 }
 
-// The filter works on views of the lists: while it is empty, the lists are shown as they are, and
-// a run's rows cost no filter.
+// The filter works on views of the lists: while it is empty, the lists are shown as they are and
+// the filters are cut off from them, so a run's rows cost no filter (a filter keeps a map of every
+// row, which each insert into a sorted list would move).
 void TMainForm::FilterEditChange()
 {
     const QString text = FilterEdit->text().trimmed();
     QListView* const views[] = {LB1, LB2, LB3};
     for (int i = 0; i < 3; ++i) {
+        if (text.isEmpty()) {
+            AttachModel(views[i], FModels[i]);
+            FFiltered[i]->setSourceModel(nullptr);
+            continue;
+        }
+        if (FFiltered[i]->sourceModel() != FModels[i])
+            FFiltered[i]->setSourceModel(FModels[i]);
         FFiltered[i]->setFilterFixedString(text);
-        AttachModel(views[i], text.isEmpty() ? static_cast<QAbstractItemModel*>(FModels[i]) : FFiltered[i]);
+        AttachModel(views[i], FFiltered[i]);
     }
     UpdateCommands();
 }
