@@ -90,8 +90,14 @@ std::vector<std::string> ParsePublicSuffixes(std::string_view list)
             line.starts_with('!'))
             continue;
         line = line.substr(0, line.find_first_of(" \t"));
-        if (const std::optional<std::string> ascii = ToAscii(line))
-            suffixes.push_back("." + *ascii);
+        // Most lines are in ASCII form already; mapping them would cost most of the start-up.
+        const bool ascii = std::all_of(line.begin(), line.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        });
+        if (ascii)
+            suffixes.push_back("." + std::string(line));
+        else if (const std::optional<std::string> mapped = ToAscii(line))
+            suffixes.push_back("." + *mapped);
     }
     return suffixes;
 }
