@@ -51,12 +51,7 @@ TScanSession::TScanSession(TSessionSetup setup)
 TScanSession::~TScanSession()
 {
     if (FCurrent) {
-        FCurrent->Run->Stop.Raise();
-        {
-            const std::lock_guard lock(FWorkersLock);
-            for (const auto& [key, worker] : FWorkers)
-                worker->WakeWaiting();
-        }
+        Stop();
         if (FCurrent->Feeder.joinable())
             FCurrent->Feeder.join();
     }
@@ -147,6 +142,11 @@ void TScanSession::Stop()
     if (!FCurrent)
         return;
     FCurrent->Run->Stop.Raise();
+    {
+        // Taken and let go, so that a worker between its test and its wait cannot miss the wake.
+        const std::lock_guard lock(FEventsLock);
+    }
+    FRoom.notify_all();
     const std::lock_guard lock(FWorkersLock);
     for (const auto& [key, worker] : FWorkers)
         worker->WakeWaiting();
@@ -363,12 +363,12 @@ void TScanSession::FinishIfDone(TCommandRun& run)
 
 void TScanSession::Checking(const TQuestion& question)
 {
-    Post(TCheckingEvent{question.Text});
+    Post(TCheckingEvent{question.Text}, &question.Run->Stop);
 }
 
 void TScanSession::Answered(const TQuestion& question, TCheckResult result)
 {
-    Post(TAnsweredEvent{question, std::move(result)});
+    Post(TAnsweredEvent{question, std::move(result)}, &question.Run->Stop);
 }
 
 void TScanSession::DetailsFound(const TQuestion&, TDetails details)
@@ -388,11 +388,16 @@ void TScanSession::Done(const TQuestion& question)
     FinishIfDone(run);
 }
 
-void TScanSession::Post(TEvent event)
+void TScanSession::Post(TEvent event, const TStopSignal* stop)
 {
     {
-        const std::lock_guard lock(FEventsLock);
+        std::unique_lock lock(FEventsLock);
+        // A worker that runs ahead of the owner waits until half of what waits is delivered: the
+        // events are bounded in memory, and the owner is never flooded.
+        if (stop && FUndelivered >= MaxUndelivered)
+            FRoom.wait(lock, [&] { return FUndelivered < MaxUndelivered / 2 || stop->Raised(); });
         FEvents.push_back(std::move(event));
+        ++FUndelivered;
     }
     if (!FWakePending.exchange(true, std::memory_order_acq_rel) && FSetup.Wake)
         FSetup.Wake();
@@ -420,6 +425,12 @@ void TScanSession::Drain(TScanEvents& events)
         Deliver(event, events);
         if (++delivered % 64 == 0 && std::chrono::steady_clock::now() >= until)
             break;
+    }
+    {
+        const std::lock_guard lock(FEventsLock);
+        FUndelivered -= delivered;
+        if (FUndelivered < MaxUndelivered / 2)
+            FRoom.notify_all();
     }
     if (FCurrent && FCurrent->Run->Command == TScanCommand::Run) {
         const std::size_t lines = LinesDone();

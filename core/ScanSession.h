@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -68,6 +69,8 @@ class TScanSession : private TWorkerSink
   public:
     // The longest one Drain delivers events before it hands the thread back (and wakes again).
     static constexpr std::chrono::milliseconds DrainSlice{8};
+    // The most events that may wait for the owner before the workers wait for it to drain them.
+    static constexpr std::size_t MaxUndelivered = 8192;
 
     explicit TScanSession(TSessionSetup setup);
     // Stops the command in progress, ends the workers and writes the caches.
@@ -158,7 +161,9 @@ class TScanSession : private TWorkerSink
     TWhoisCache& CacheFor(const std::string& suffix);
     void FinishIfDone(TCommandRun& run);
 
-    void Post(TEvent event);
+    // Queues event for the owner; a worker's (with the stop of its command) waits while too many
+    // are undelivered.
+    void Post(TEvent event, const TStopSignal* stop = nullptr);
     void Deliver(TEvent& event, TScanEvents& events);
     void File(TAnsweredEvent& answered, TScanEvents& events);
     std::size_t LinesDone() const;
@@ -177,6 +182,8 @@ class TScanSession : private TWorkerSink
     std::map<std::string, std::unique_ptr<TWhoisCache>, std::less<>> FCaches; // by suffix
 
     std::mutex FEventsLock;
+    std::condition_variable FRoom; // the undelivered events went below half of the most
+    std::size_t FUndelivered = 0;  // queued or taken for delivery, not yet delivered
     std::deque<TEvent> FEvents;
     std::atomic<bool> FWakePending{false};
     std::deque<TEvent> FDelivering; // taken from FEvents, not yet delivered; the owner's

@@ -344,6 +344,34 @@ TEST_F(ScanSession, AStopEndsTheQuestionsInFlightAtOnceAndFilesThemNowhere)
     EXPECT_EQ(Domains(Session->Registered), (TNames{"first.com", "hangs.com"})) << "a new run starts again";
 }
 
+TEST_F(ScanSession, AnOwnerThatDoesNotDrainHoldsTheWorkersBackAndLosesNothing)
+{
+    // Far more names than may wait for the owner, all answered at once.
+    constexpr std::size_t Count = 3 * TScanSession::MaxUndelivered;
+    std::string text;
+    for (std::size_t i = 0; i < Count; ++i) {
+        std::string name = "w";
+        for (std::size_t n = i, digits = 0; digits < 5; ++digits, n /= 26)
+            name += char('a' + n % 26);
+        text += name + "\n";
+    }
+    WriteFile(ScanFile, text);
+    TScanRequest request;
+    request.ScanFiles = {ScanFile};
+    request.Suffixes = {".com"};
+    request.Options.UseCache = false;
+    ASSERT_EQ(Session->Start(request), "");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(AskedCount(), TScanSession::MaxUndelivered + 1) << "the events are bounded while nobody drains";
+    WaitForEnd(60s);
+    EXPECT_EQ(Session->Registered.Count(), Count) << "held back, not dropped";
+
+    // A window closed while its run is held back ends at once.
+    ASSERT_EQ(Session->Start(request), "");
+    std::this_thread::sleep_for(100ms);
+    Session.reset();
+}
+
 TEST_F(ScanSession, CommandsThatCannotStartSayWhyAndChangeNothing)
 {
     Run("kept\n");
