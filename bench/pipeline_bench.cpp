@@ -1,5 +1,6 @@
 // Throughput of the candidate pipeline over a whole scan file: read lines, split them into words and
-// clean each word, once with the one-pass field walk and once with WordAt(line, n) per field.
+// clean each word, once with the one-pass field walk and once with WordAt(line, n) per field; both
+// must give the same words.
 //
 // Usage: pipeline_bench [megabytes, default 64]
 #include "Candidates.h"
@@ -108,12 +109,16 @@ int main(int argc, char** argv)
     const double wordAtRate = MegabytesPerSecond(
         fileName,
         [](const std::string& line, auto&& take) {
-            for (int n = 1;; ++n) {
+            // A line has one field more than it has bytes that count as the space delimiter; the
+            // empty fields of blanks in a row give no word, as in the walk.
+            const auto fields = 1 + std::count_if(line.begin(), line.end(), [](char c) {
+                                    return c == ' ' || c == '"' || c == '\r' || c == '\n';
+                                });
+            for (int n = 1; n <= fields; ++n) {
                 const std::string word = WordAt(line, n);
-                if (word.empty()) {
-                    break;
+                if (!word.empty()) {
+                    take(word);
                 }
-                take(word);
             }
         },
         perField);
