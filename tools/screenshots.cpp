@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
 #include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +19,7 @@
 
 #include "HttpTestServer.h"
 #include "MRUList.h"
+#include "ResultView.h"
 #include "WhoisTestServer.h"
 #include "aboutu.h"
 #include "exportu.h"
@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
     saved = saved && Save(mainForm, folder, "mainform-run.png");
     mainForm.show();
     WaitIdle(mainForm);
-    auto* registered = mainForm.findChild<QListView*>("LB1");
+    auto* registered = mainForm.findChild<TResultView*>("LB1");
     registered->setCurrentIndex(registered->model()->index(1, 0));
     saved = saved && Save(mainForm, folder, "mainform-results.png");
     TExportForm exportForm(TListKind::Available, &mainForm);

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
@@ -30,6 +29,7 @@
 #include "Idn.h"
 #include "MRUList.h"
 #include "ResultListModel.h"
+#include "ResultView.h"
 #include "TextBytes.h"
 #include "UpdateCheck.h"
 #include "WaitingGradient.h"
@@ -149,8 +149,8 @@ void TMainForm::ConnectHandlers()
     On(CB2, &QComboBox::activated, &TMainForm::CB2Change);
     On(QuickSearchBtn, &QPushButton::clicked, &TMainForm::QuickSearchBtnClick);
     On(QuickDom, &QLineEdit::returnPressed, &TMainForm::QuickDomKeyPress);
-    On(LB1, &QListView::doubleClicked, &TMainForm::LB1DblClick);
-    On(LB2, &QListView::doubleClicked, &TMainForm::LB2DblClick);
+    On(LB1, &TResultView::doubleClicked, &TMainForm::LB1DblClick);
+    On(LB2, &TResultView::doubleClicked, &TMainForm::LB2DblClick);
     On(RegDom, &QPushButton::clicked, &TMainForm::RegDomClick);
     On(WhoIsBtn, &QPushButton::clicked, &TMainForm::WhoIsBtnClick);
     On(PingBtn, &QPushButton::clicked, &TMainForm::PingBtnClick);
@@ -165,12 +165,12 @@ void TMainForm::ConnectHandlers()
     On(CheckAgainBtn, &QPushButton::clicked, &TMainForm::CheckAgainBtnClick);
     On(ExportBtn, &QToolButton::clicked, &TMainForm::ExportBtnClick);
     On(FilterEdit, &QLineEdit::textChanged, &TMainForm::FilterEditChange);
-    On(LB1, &QListView::clicked, &TMainForm::LB1Click);
-    On(LB2, &QListView::clicked, &TMainForm::LB2Click);
-    On(LB3, &QListView::clicked, &TMainForm::LB3Click);
-    for (QListView* list : {LB1, LB2, LB3}) {
+    On(LB1, &TResultView::clicked, &TMainForm::LB1Click);
+    On(LB2, &TResultView::clicked, &TMainForm::LB2Click);
+    On(LB3, &TResultView::clicked, &TMainForm::LB3Click);
+    for (TResultView* list : {LB1, LB2, LB3}) {
         AttachModel(list, list->model());
-        connect(list, &QListView::customContextMenuRequested, this,
+        connect(list, &TResultView::customContextMenuRequested, this,
                 [this, list](const QPoint& at) { Guarded([&] { ListMenuPopup(list, at); }); });
     }
 }
@@ -229,7 +229,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ToolTip && !ShowsHint(static_cast<QWidget*>(watched)))
         return true;
     // The menu and Ctrl+C act on the list used last.
-    for (QListView* list : {LB1, LB2, LB3}) {
+    for (TResultView* list : {LB1, LB2, LB3}) {
         if (watched == list && event->type() == QEvent::FocusIn && FActiveList != list) {
             FActiveList = list;
             UpdateCommands();

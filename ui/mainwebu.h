@@ -36,7 +36,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class TResultView;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -168,7 +168,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QWidget* CreateQuickSearch();
     QWidget* CreateWhoIsPanel();
     QWidget* CreateStatusLine();
-    QListView* CreateResultList(const char* name, TResultList& list, const QString& hint);
+    TResultView* CreateResultList(const char* name, TResultList& list, const QString& hint);
     void CreateListMenu();
     void ConnectHandlers();
     // Connects signal to a handler of the window; a failure escaping it goes to the error box.
@@ -276,15 +276,15 @@ class TMainForm : public QMainWindow, private TScanEvents
     // Makes the panel show entry: its notice, and the commands that act on it.
     void ShowInPanel(const TResultEntry& entry, TListKind list);
     // The results (mainwebu_results.cpp): the three lists, their menu, the filter, export.
-    TResultList& ListOf(const QListView* view) const;
-    TListKind KindOf(const QListView* view) const;
+    TResultList& ListOf(const TResultView* view) const;
+    TListKind KindOf(const TResultView* view) const;
     // The rows of view's list that view has selected, in the list's order.
-    std::vector<std::size_t> SelectedRows(const QListView* view) const;
+    std::vector<std::size_t> SelectedRows(const TResultView* view) const;
     // The entry of view's current row, when it is selected; none else.
-    std::optional<TResultEntry> SelectedEntry(const QListView* view) const;
+    std::optional<TResultEntry> SelectedEntry(const TResultView* view) const;
     // Shows model in view, with the handlers of its selection.
-    void AttachModel(QListView* view, QAbstractItemModel* model);
-    void ListMenuPopup(QListView* view, const QPoint& at);
+    void AttachModel(TResultView* view, QAbstractItemModel* model);
+    void ListMenuPopup(TResultView* view, const QPoint& at);
     void FilterEditChange();
     void CopyItemClick();
     void RemoveItemClick();
@@ -338,9 +338,9 @@ class TMainForm : public QMainWindow, private TScanEvents
     QTimer FDrawLater; // draws what the last drain left undrawn once its interval is up
     std::vector<std::function<void()>> FLaterBoxes;
     std::optional<TResultEntry> FPanel;
-    QListView* FActiveList = nullptr; // the list the menu and Ctrl+C act on: the last one used
-    bool FUnsaved = false;            // names came into Available since the last save or export
-    std::size_t FSourceLines = 0;     // of the scan file loaded
+    TResultView* FActiveList = nullptr; // the list the menu and Ctrl+C act on: the last one used
+    bool FUnsaved = false;              // names came into Available since the last save or export
+    std::size_t FSourceLines = 0;       // of the scan file loaded
     std::size_t FSourceWords = 0;
     bool FAsksDns = false; // whether runs may ask the DNS first
     TTimeLeft FTimeLeft;
@@ -380,11 +380,11 @@ class TMainForm : public QMainWindow, private TScanEvents
     QToolButton* SpeedButton4 = nullptr;
     QToolButton* AbortBtn = nullptr;
     QGroupBox* GB1 = nullptr;
-    QListView* LB1 = nullptr;
+    TResultView* LB1 = nullptr;
     QGroupBox* GB2 = nullptr;
-    QListView* LB2 = nullptr;
+    TResultView* LB2 = nullptr;
     QGroupBox* GB6 = nullptr;
-    QListView* LB3 = nullptr;
+    TResultView* LB3 = nullptr;
     QPushButton* CheckAgainBtn = nullptr;
     QLineEdit* FilterEdit = nullptr;
     QToolButton* ExportBtn = nullptr;

@@ -3,7 +3,7 @@
 // name was checked under.
 #include "mainwebu.h"
 
-#include <QListView>
+#include "ResultView.h"
 
 #include "BrowserAddresses.h"
 #include "TextBytes.h"

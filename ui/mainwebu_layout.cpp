@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -25,6 +24,7 @@
 #include "Artwork.h"
 #include "Controls.h"
 #include "ResultListModel.h"
+#include "ResultView.h"
 #include "WaitingGradient.h"
 #include "suffixpick.h"
 
@@ -220,9 +220,9 @@ void TMainForm::CreateListMenu()
     RemoveItem->setShortcutContext(Qt::WidgetShortcut);
 }
 
-QListView* TMainForm::CreateResultList(const char* name, TResultList& list, const QString& hint)
+TResultView* TMainForm::CreateResultList(const char* name, TResultList& list, const QString& hint)
 {
-    auto* view = Make<QListView>(name);
+    auto* view = Make<TResultView>(name);
     const int index = &list == &FSession.Registered ? 0 : &list == &FSession.Available ? 1 : 2;
     FModels[index] = new TResultListModel(list, view);
     FFiltered[index] = new QSortFilterProxyModel(view);
@@ -235,8 +235,6 @@ QListView* TMainForm::CreateResultList(const char* name, TResultList& list, cons
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setToolTip(hint);
     view->setCursor(Qt::PointingHandCursor);
-    view->setUniformItemSizes(true);
-    view->setLayoutMode(QListView::Batched);
     return view;
 }
 

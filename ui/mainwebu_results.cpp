@@ -10,7 +10,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QSaveFile>
@@ -22,6 +21,7 @@
 #include "Idn.h"
 #include "ResultListModel.h"
 #include "ResultText.h"
+#include "ResultView.h"
 #include "TextBytes.h"
 #include "exportu.h"
 #include "optionu.h"
@@ -35,18 +35,18 @@ QString Rows(std::size_t count)
 
 // --- The lists -------------------------------------------------------------------------------
 
-TResultList& TMainForm::ListOf(const QListView* view) const
+TResultList& TMainForm::ListOf(const TResultView* view) const
 {
     TScanSession& session = const_cast<TScanSession&>(FSession);
     return view == LB1 ? session.Registered : view == LB2 ? session.Available : session.NotAnswered;
 }
 
-TListKind TMainForm::KindOf(const QListView* view) const
+TListKind TMainForm::KindOf(const TResultView* view) const
 {
     return view == LB1 ? TListKind::Registered : view == LB2 ? TListKind::Available : TListKind::NotAnswered;
 }
 
-std::vector<std::size_t> TMainForm::SelectedRows(const QListView* view) const
+std::vector<std::size_t> TMainForm::SelectedRows(const TResultView* view) const
 {
     std::vector<std::size_t> rows;
     const auto* filtered = qobject_cast<const QSortFilterProxyModel*>(view->model());
@@ -60,7 +60,7 @@ std::vector<std::size_t> TMainForm::SelectedRows(const QListView* view) const
     return rows;
 }
 
-std::optional<TResultEntry> TMainForm::SelectedEntry(const QListView* view) const
+std::optional<TResultEntry> TMainForm::SelectedEntry(const TResultView* view) const
 {
     const QModelIndex current = view->currentIndex();
     if (!current.isValid() || !view->selectionModel()->isSelected(current))
@@ -73,7 +73,7 @@ std::optional<TResultEntry> TMainForm::SelectedEntry(const QListView* view) cons
     return list[std::size_t(row.row())];
 }
 
-void TMainForm::AttachModel(QListView* view, QAbstractItemModel* model)
+void TMainForm::AttachModel(TResultView* view, QAbstractItemModel* model)
 {
     QItemSelectionModel* old = view->selectionModel();
     if (view->model() != model) {
@@ -96,7 +96,7 @@ void TMainForm::FlushLists()
         model->Flush();
 }
 
-void TMainForm::ListMenuPopup(QListView* view, const QPoint& at)
+void TMainForm::ListMenuPopup(TResultView* view, const QPoint& at)
 {
     FActiveList = view;
     UpdateCommands();
@@ -109,7 +109,7 @@ void TMainForm::ListMenuPopup(QListView* view, const QPoint& at)
 void TMainForm::FilterEditChange()
 {
     const QString text = FilterEdit->text().trimmed();
-    QListView* const views[] = {LB1, LB2, LB3};
+    TResultView* const views[] = {LB1, LB2, LB3};
     for (int i = 0; i < 3; ++i) {
         if (text.isEmpty()) {
             AttachModel(views[i], FModels[i]);
@@ -228,7 +228,7 @@ void TMainForm::ExportBtnClick()
         return;
     std::vector<const TResultList*> lists;
     const std::optional<TListKind> chosen = form.List();
-    for (QListView* view : {LB1, LB2, LB3})
+    for (TResultView* view : {LB1, LB2, LB3})
         if (!chosen || *chosen == KindOf(view))
             lists.push_back(&ListOf(view));
 

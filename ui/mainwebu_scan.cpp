@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -25,6 +24,7 @@
 #include "Animate.h"
 #include "HttpGrabber.h"
 #include "MRUList.h"
+#include "ResultView.h"
 #include "ScanFileReader.h"
 #include "TextBytes.h"
 #include "optionu.h"

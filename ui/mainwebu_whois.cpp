@@ -6,13 +6,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cctype>
 
 #include "Idn.h"
+#include "ResultView.h"
 #include "TextBytes.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +25,7 @@
 
 #include "HttpTestServer.h"
 #include "Modal.h"
+#include "ResultView.h"
 #include "WhoisAnswers.h"
 #include "WhoisTestServer.h"
 #include "mainwebu.h"
@@ -42,7 +42,7 @@ inline std::string ReadText(const QString& fileName)
     return bytes.str();
 }
 
-inline QStringList Items(const QListView* list)
+inline QStringList Items(const TResultView* list)
 {
     QStringList items;
     const QAbstractItemModel* model = list->model();
@@ -146,12 +146,12 @@ class TMainFormTest : public testing::Test
     void Serve(std::vector<TWhoisTestServer::TScript> scripts) { Server->SetScripts(std::move(scripts)); }
 
     QString Text(const char* label) { return Find<QLabel>(label)->text(); }
-    QStringList Registered() { return Items(Find<QListView>("LB1")); }
-    QStringList Available() { return Items(Find<QListView>("LB2")); }
+    QStringList Registered() { return Items(Find<TResultView>("LB1")); }
+    QStringList Available() { return Items(Find<TResultView>("LB2")); }
     // Selects row of a result list as a click would, and gives its index.
     QModelIndex Select(const char* listName, int row)
     {
-        auto* list = Find<QListView>(listName);
+        auto* list = Find<TResultView>(listName);
         const QModelIndex index = list->model()->index(row, 0);
         list->setCurrentIndex(index);
         return index;

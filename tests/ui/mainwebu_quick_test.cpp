@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListView>
 #include <QTest>
 #include <QTimer>
 
 #include "BrowserAddresses.h"
 #include "MainFormFixture.h"
+#include "ResultView.h"
 
 namespace {
 class MainFormQuickTest : public TMainFormTest
@@ -29,7 +29,7 @@ class MainFormQuickTest : public TMainFormTest
     }
     void DoubleClick(const char* listName, int row)
     {
-        emit Find<QListView>(listName)->doubleClicked(Select(listName, row));
+        emit Find<TResultView>(listName)->doubleClicked(Select(listName, row));
     }
 };
 
@@ -144,7 +144,7 @@ TEST_F(MainFormQuickTest, NothingSelectedOpensNothing)
 {
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
     Type("name");
-    Find<QListView>("LB2")->clearSelection();
+    Find<TResultView>("LB2")->clearSelection();
     Click("RegDom");
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0].Text,

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +16,7 @@
 #include <QTest>
 
 #include "MainFormFixture.h"
+#include "ResultView.h"
 
 namespace {
 
@@ -30,17 +30,17 @@ class MainFormResultsTest : public TMainFormTest
         LoadFile(words);
         Run("SearchBtn");
     }
-    QStringList NotAnswered() { return Items(Find<QListView>("LB3")); }
+    QStringList NotAnswered() { return Items(Find<TResultView>("LB3")); }
     QAction* Item(const char* name) { return Form->findChild<QAction*>(QLatin1String(name)); }
     void Focus(const char* listName)
     {
         QFocusEvent focus(QEvent::FocusIn);
-        QApplication::sendEvent(Find<QListView>(listName), &focus);
+        QApplication::sendEvent(Find<TResultView>(listName), &focus);
     }
     // Selects rows of a list, the first as its current row, as clicks with Ctrl held would.
     void SelectRows(const char* listName, std::initializer_list<int> rows)
     {
-        auto* list = Find<QListView>(listName);
+        auto* list = Find<TResultView>(listName);
         list->setFocus();
         Focus(listName);
         list->clearSelection();
@@ -65,14 +65,14 @@ TEST_F(MainFormResultsTest, NamesNotAnsweredAreListedWithWhyAndCheckedAgain)
     EXPECT_EQ(NotAnswered(), (QStringList{"alpha.com", "charlie.com"}));
     EXPECT_EQ(Registered(), QStringList{"bravo.com"});
     EXPECT_EQ(Text("StatusBar3"), "Not answered 2");
-    const QModelIndex row = Find<QListView>("LB3")->model()->index(0, 0);
+    const QModelIndex row = Find<TResultView>("LB3")->model()->index(0, 0);
     EXPECT_TRUE(row.data(Qt::ToolTipRole)
                     .toString()
                     .contains(QRegularExpression(
                         "^Not answered: 127\\.0\\.0\\.1 answered in a wording this program does not know "
                         "at \\d\\d:\\d\\d:\\d\\d$")))
         << row.data(Qt::ToolTipRole).toString().toStdString();
-    EXPECT_TRUE(Find<QListView>("LB1")
+    EXPECT_TRUE(Find<TResultView>("LB1")
                     ->model()
                     ->index(0, 0)
                     .data(Qt::ToolTipRole)
@@ -95,10 +95,10 @@ TEST_F(MainFormResultsTest, CtrlCCopiesEverySelectedDomainAndTheMenuActsOnTheLis
 {
     RunOver("alpha bravo charlie delta\n", {Taken(), Taken(), Taken(), Free()});
     SelectRows("LB1", {0, 2});
-    QTest::keySequence(Find<QListView>("LB1"), QKeySequence::Copy);
+    QTest::keySequence(Find<TResultView>("LB1"), QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha.com\ncharlie.com");
-    QTest::keySequence(Find<QListView>("LB1"), QKeySequence::SelectAll);
-    QTest::keySequence(Find<QListView>("LB1"), QKeySequence::Copy);
+    QTest::keySequence(Find<TResultView>("LB1"), QKeySequence::SelectAll);
+    QTest::keySequence(Find<TResultView>("LB1"), QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha.com\nbravo.com\ncharlie.com");
 
     SelectRows("LB2", {0});
@@ -130,7 +130,7 @@ TEST_F(MainFormResultsTest, TheMenusItemsAreEnabledByWhatIsSelectedAndWhatRuns)
     SelectRows("LB2", {0});
     EXPECT_EQ(enabled(),
               (QStringList{"CopyItem", "MenuItem5", "RegDomItem", "CheckAgainItem", "RemoveItem"}));
-    Find<QListView>("LB2")->clearSelection();
+    Find<TResultView>("LB2")->clearSelection();
     EXPECT_EQ(enabled(), QStringList{});
 
     // While a run goes, nothing that asks a registry; copying and the browser stay free.

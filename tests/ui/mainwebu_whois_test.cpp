@@ -4,12 +4,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QTest>
 
 #include "DnsTestServer.h"
 #include "MainFormFixture.h"
 #include "NsResolver.h"
+#include "ResultView.h"
 
 namespace {
 // Answers every echo request from 10.1.2.3 with TTL 52.
@@ -49,7 +49,7 @@ class MainFormWhoisTest : public TMainFormTest
             Run("QuickSearchBtn");
         }
     }
-    void Pick(int row) { emit Find<QListView>("LB1")->clicked(Select("LB1", row)); }
+    void Pick(int row) { emit Find<TResultView>("LB1")->clicked(Select("LB1", row)); }
     QString Caption() { return Find<QGroupBox>("GB5")->title(); }
 };
 
@@ -184,7 +184,7 @@ TEST_F(MainFormWhoisTest, SelectingInEitherListShowsThatNameAndEveryPanelButtonA
     Run("QuickSearchBtn");
     ASSERT_EQ(Registered(), QStringList{"ab.com"});
     Pick(0);
-    auto* available = Find<QListView>("LB2");
+    auto* available = Find<TResultView>("LB2");
     available->setFocus();
     available->setCurrentIndex(available->model()->index(0, 0));
     QTest::keyClick(available, Qt::Key_Down);

@@ -1,0 +1,41 @@
+// TResultView: the view of a result list. Every row is one line of one height, so row r lies r row
+// heights below the top: adding, removing, finding or scrolling to a row costs the same in a list of
+// ten names as in one of millions. A QListView lays all its rows out again after every insert, which
+// made the window of a long run slower with each name and froze it for seconds at a time.
+// Names too long for the width are elided; the list never scrolls sideways.
+#pragma once
+
+#include <QAbstractItemView>
+
+class TResultView : public QAbstractItemView
+{
+    Q_OBJECT
+
+  public:
+    explicit TResultView(QWidget* parent = nullptr);
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    int Rows() const;
+    int RowHeight() const;
+    // The row under viewport height y, which may lie before the first row or past the last.
+    int RowAt(int y) const;
+
+    mutable int FRowHeight = 0; // 0 until a row has been measured
+};
