@@ -38,6 +38,30 @@ std::uint32_t OneLevelDown(std::uint32_t hash)
 
 } // namespace
 
+TTrieEntry* TTreeItem::Slot(int i) const
+{
+    return IsFilled(i) ? FFilled[PlaceOf(i)].get() : nullptr;
+}
+
+std::unique_ptr<TTrieEntry>& TTreeItem::SlotFor(int i)
+{
+    const std::size_t place = PlaceOf(i);
+    if (!IsFilled(i)) {
+        FHeld[i / 64] |= std::uint64_t(1) << (i % 64);
+        FFilled.emplace(FFilled.begin() + std::ptrdiff_t(place));
+    }
+    return FFilled[place];
+}
+
+std::size_t TTreeItem::PlaceOf(int i) const
+{
+    std::size_t place = 0;
+    for (int word = 0; word < i / 64; ++word)
+        place += std::size_t(std::popcount(FHeld[word]));
+    const std::uint64_t below = (std::uint64_t(1) << (i % 64)) - 1;
+    return place + std::size_t(std::popcount(FHeld[i / 64] & below));
+}
+
 TLinkedItem::~TLinkedItem()
 {
     std::unique_ptr<TLinkedItem> rest = std::move(Next);
@@ -58,7 +82,7 @@ void THashTrie::InsertItem(TTreeItem& start, std::unique_ptr<TLinkedItem> item, 
 {
     TTreeItem* node = &start;
     for (;;) {
-        std::unique_ptr<TTrieEntry>& slot = node->Slots[hash & 0xFF];
+        std::unique_ptr<TTrieEntry>& slot = node->SlotFor(hash & 0xFF);
         if (!slot) {
             slot = std::move(item);
             ++node->UsedSlots;
@@ -129,7 +153,7 @@ std::optional<std::uint32_t> THashTrie::Lookup(std::string_view key) const
     std::uint32_t hash = KeyHash(key);
     const TTreeItem* node = FRoot.get();
     while (node) {
-        TTrieEntry* slot = node->Slots[hash & 0xFF].get();
+        TTrieEntry* slot = node->Slot(hash & 0xFF);
         if (!slot) {
             return std::nullopt;
         }
@@ -159,10 +183,7 @@ namespace {
 bool VisitNode(const TTreeItem& node, const THashTrie::TVisitor& visitor)
 {
     bool stop = false;
-    for (const std::unique_ptr<TTrieEntry>& slot : node.Slots) {
-        if (!slot) {
-            continue;
-        }
+    for (const std::unique_ptr<TTrieEntry>& slot : node.Filled()) {
         if (const TTreeItem* below = slot->AsNode()) {
             stop = VisitNode(*below, visitor);
         } else if (const TCollisionBucket* bucket = slot->AsBucket()) {

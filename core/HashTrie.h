@@ -54,17 +54,34 @@ class TCollisionBucket final : public TTrieEntry
     std::map<std::string, std::pair<std::string, std::uint32_t>, std::less<>> Items;
 };
 
-// One node; it owns the nodes and chains in its slots.
+// One node of 256 slots; it owns the nodes and chains in its slots. Only the slots that hold
+// something take memory: a million names fill 65,536 nodes two levels down with about 15 names
+// each, and 256 pointers apiece would cost 2 KiB a node, more than the names themselves.
 class TTreeItem final : public TTrieEntry
 {
   public:
     explicit TTreeItem(int depth) : Depth(depth) {}
     TTreeItem* AsNode() override { return this; }
 
+    // What slot i holds, or nothing.
+    TTrieEntry* Slot(int i) const;
+    // Slot i, to be filled: an empty one is made room for, and must be filled before the node is
+    // used again.
+    std::unique_ptr<TTrieEntry>& SlotFor(int i);
+    // What the slots hold, in slot order.
+    const std::vector<std::unique_ptr<TTrieEntry>>& Filled() const { return FFilled; }
+
     const int Depth;
     // Slots that went from empty to holding a chain.
     int UsedSlots = 0;
-    std::array<std::unique_ptr<TTrieEntry>, 256> Slots;
+
+  private:
+    bool IsFilled(int i) const { return (FHeld[i / 64] >> (i % 64)) & 1; }
+    // How many of the slots before slot i hold something: the place of slot i in FFilled.
+    std::size_t PlaceOf(int i) const;
+
+    std::array<std::uint64_t, 4> FHeld{}; // bit i: slot i holds something
+    std::vector<std::unique_ptr<TTrieEntry>> FFilled;
 };
 
 class THashTrie

@@ -79,10 +79,10 @@ TEST(StringHashTrie, TheNinthKeyOfASlotTurnsItIntoANodeOneLevelDown)
     for (std::uint32_t i = 0; i < 8; ++i) {
         trie.Insert(nine[i], i);
     }
-    ASSERT_EQ(trie.Root()->Slots[slot]->AsNode(), nullptr) << "eight keys still form a chain";
+    ASSERT_EQ(trie.Root()->Slot(int(slot))->AsNode(), nullptr) << "eight keys still form a chain";
     trie.Insert(nine[8], 8);
 
-    const TTreeItem* node = trie.Root()->Slots[slot]->AsNode();
+    const TTreeItem* node = trie.Root()->Slot(int(slot))->AsNode();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->Depth, 1);
     EXPECT_EQ(trie.Root()->UsedSlots, 1);
@@ -117,12 +117,12 @@ TEST(StringHashTrie, KeysWithOneAndTheSameHashAreAllKept)
     // The splits stop where the hash has no byte left to tell the keys apart.
     const TTreeItem* node = trie.Root();
     for (int depth = 1; depth <= 3; ++depth) {
-        node = node->Slots[std::rotr(sharedHash, 8 * (depth - 1)) & 0xFF]->AsNode();
+        node = node->Slot(int(std::rotr(sharedHash, 8 * (depth - 1)) & 0xFF))->AsNode();
         ASSERT_NE(node, nullptr) << depth;
         EXPECT_EQ(node->Depth, depth);
     }
-    EXPECT_EQ(node->Slots[sharedHash >> 24]->AsNode(), nullptr);
-    EXPECT_NE(node->Slots[sharedHash >> 24]->AsBucket(), nullptr) << "past eight: a bucket in key order";
+    EXPECT_EQ(node->Slot(int(sharedHash >> 24))->AsNode(), nullptr);
+    EXPECT_NE(node->Slot(int(sharedHash >> 24))->AsBucket(), nullptr) << "past eight: a bucket in key order";
     std::vector<std::string> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(VisitedKeys(trie), sorted);
