@@ -414,7 +414,11 @@ void TScanSession::Drain(TScanEvents& events)
     FWakePending.store(false, std::memory_order_release);
     {
         const std::lock_guard lock(FEventsLock);
-        std::move(FEvents.begin(), FEvents.end(), std::back_inserter(FDelivering));
+        // Most drains find nothing left from the last one: the events change hands whole.
+        if (FDelivering.empty())
+            FDelivering.swap(FEvents);
+        else
+            std::move(FEvents.begin(), FEvents.end(), std::back_inserter(FDelivering));
         FEvents.clear();
     }
     const auto until = std::chrono::steady_clock::now() + DrainSlice;
