@@ -201,7 +201,12 @@ void TResultView::updateGeometries()
 void TResultView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    scheduleDelayedItemsLayout();
+    updateGeometries();
+    // Rows added below the last one on screen change only how far the list scrolls: a run adds
+    // its names at the end, mostly out of sight, and drawing the rows on screen again each time
+    // would cost the window more than the names.
+    if (parent == rootIndex() && start <= RowAt(viewport()->height()))
+        viewport()->update();
 }
 
 void TResultView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
