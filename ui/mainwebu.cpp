@@ -358,17 +358,19 @@ void TMainForm::BatchDone()
     };
     if (FActivity == TActivity::Idle || due(FSinceShown, ShowIntervalMs)) {
         FSinceShown.start();
-        if (FLatestAnswer) {
-            ShowAnswer(*FLatestAnswer);
-            FLatestAnswer.reset();
-        }
         if (FLatestProgress) {
             PB1->setValue(*FLatestProgress);
             FLatestProgress.reset();
         }
         FlushLists();
     }
-    // The totals and the time left, four times a second at most.
+    // The latest answer, the totals and the time left, four times a second at most: a new answer
+    // lays the panel's text out anew, and none can be read faster anyway.
+    if (FLatestAnswer && (FActivity == TActivity::Idle || due(FSinceAnswer, TotalsIntervalMs))) {
+        FSinceAnswer.start();
+        ShowAnswer(*FLatestAnswer);
+        FLatestAnswer.reset();
+    }
     if ((FActivity == TActivity::Run || FActivity == TActivity::CheckAgain) &&
         due(FSinceTotals, TotalsIntervalMs)) {
         FSinceTotals.start();

@@ -111,11 +111,12 @@ class TMainForm : public QMainWindow, private TScanEvents
     // 720 × 614.
     static constexpr int PreferredWidth = 712;
     static constexpr int PreferredHeight = 580;
-    // The least time between two showings of the totals and the time left during a command.
+    // The least time between two showings of the latest answer, the totals and the time left during
+    // a command.
     static constexpr int TotalsIntervalMs = 250;
     // The longest the session's events wait before the window takes them.
     static constexpr int DrainIntervalMs = 10;
-    // The least time between two showings of the latest answer and progress during a command.
+    // The least time between two showings of the progress and the lists during a command.
     static constexpr int ShowIntervalMs = 100;
 
     explicit TMainForm(TMainFormSetup setup = {}, QWidget* parent = nullptr);
@@ -335,6 +336,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     std::optional<std::string> FLatestAnswer;
     std::optional<int> FLatestProgress;
     QElapsedTimer FSinceShown;
+    QElapsedTimer FSinceAnswer;
     QTimer FDrawLater; // draws what the last drain left undrawn once its interval is up
     std::vector<std::function<void()>> FLaterBoxes;
     std::optional<TResultEntry> FPanel;
