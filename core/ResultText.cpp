@@ -135,7 +135,9 @@ std::string CsvRow(const TResultEntry& entry)
 namespace {
 nlohmann::ordered_json Object(const TResultEntry& entry)
 {
-    nlohmann::ordered_json object;
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    // Its fields are kept in a vector, and a vector that grows copies each field it holds.
+    object.get_ref<nlohmann::ordered_json::object_t&>().reserve(7);
     object["domain"] = ToUnicode(entry.Domain());
     object["name"] = entry.Name;
     object["suffix"] = ToUnicode(entry.Suffix);
