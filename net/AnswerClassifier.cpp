@@ -72,12 +72,11 @@ bool IsLabelEnd(char c)
     return c == ':' || c == '.' || c == ' ' || c == '\t';
 }
 
-bool FieldMatches(const std::vector<std::string_view>& lines, std::size_t index, std::string_view rule,
-                  std::string_view asked)
+// A field rule ("label|value") holds when a line starts with the label and the value follows it,
+// on the same line or the next.
+bool FieldMatches(const std::vector<std::string_view>& lines, std::size_t index, std::string_view label,
+                  std::string_view value)
 {
-    const std::size_t bar = rule.find('|');
-    const std::string_view label = rule.substr(0, bar);
-    const std::string value = WithName(rule.substr(bar + 1), asked);
     const std::string_view line = TrimBlanks(lines[index]);
     if (!StartsNoCase(line, label) || (line.size() > label.size() && !IsLabelEnd(line[label.size()])))
         return false;
@@ -89,14 +88,14 @@ bool FieldMatches(const std::vector<std::string_view>& lines, std::size_t index,
     return value == "*" ? !rest.empty() : EqualNoCase(rest, value);
 }
 
-bool RuleMatches(const TWordingRule& rule, const std::vector<std::string_view>& lines, std::size_t index,
-                 std::string_view asked)
+// text: the rule's text with the name asked put in (for a field rule, its value).
+bool RuleMatches(TMatch match, std::string_view label, std::string_view text,
+                 const std::vector<std::string_view>& lines, std::size_t index)
 {
-    if (rule.Match == TMatch::Field)
-        return FieldMatches(lines, index, rule.Text, asked);
-    const std::string text = WithName(rule.Text, asked);
+    if (match == TMatch::Field)
+        return FieldMatches(lines, index, label, text);
     const std::string_view line = TrimBlanks(lines[index]);
-    switch (rule.Match) {
+    switch (match) {
     case TMatch::Line:
         return EqualNoCase(WithoutFullStop(line), WithoutFullStop(text));
     case TMatch::Starts:
@@ -109,15 +108,26 @@ bool RuleMatches(const TWordingRule& rule, const std::vector<std::string_view>& 
     return false;
 }
 
-// Whether a rule of kind in rules matches a line.
+// Whether a rule of kind holds on any line. The name asked is put into each rule once, not once a
+// line: every answer is read against every rule.
 bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vector<std::string_view>& lines,
              std::string_view asked)
 {
-    for (const TWordingRule& rule : rules)
-        if (rule.Kind == kind)
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                if (RuleMatches(rule, lines, i, asked))
-                    return true;
+    for (const TWordingRule& rule : rules) {
+        if (rule.Kind != kind)
+            continue;
+        std::string_view label;
+        std::string_view pattern = rule.Text;
+        if (rule.Match == TMatch::Field) {
+            const std::size_t bar = pattern.find('|');
+            label = pattern.substr(0, bar);
+            pattern = pattern.substr(bar + 1);
+        }
+        const std::string text = WithName(pattern, asked);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (RuleMatches(rule.Match, label, text, lines, i))
+                return true;
+    }
     return false;
 }
 
