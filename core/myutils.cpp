@@ -90,15 +90,14 @@ bool TFieldWalker::Next(std::string& word)
 }
 
 namespace {
-char LowerAscii(char c)
+constexpr char LowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool SameNoCase(char a, char b)
-{
-    return LowerAscii(a) == LowerAscii(b);
-}
+// An object rather than a function, so that the algorithms below compare inline: every answer of
+// a run is searched for every wording rule.
+constexpr auto SameNoCase = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
 } // namespace
 
 std::string_view TrimBlanks(std::string_view text)
