@@ -1,6 +1,6 @@
 // sollentra-cli as a script runs it, against the unlimited loopback registry:
 //  - names settled per second by `check --no-dns --format jsonl` over distinct names, against the
-//    bare socket loop asking the same names (cli_vs_raw_ratio);
+//    bare socket loop asking the same names (cli_vs_raw_ratio), the fastest of three rounds of each;
 //  - the peak resident memory of `check --no-dns --no-cache` over a big word file, output thrown
 //    away, in its first 30 seconds (cli_peak_rss_mb): the file is streamed, not loaded.
 //   cli_bench [names] [big-file-lines] [seconds]     (default 100000, 10000000 and 30)
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+constexpr int Rounds = 3;
 
 std::string Name(std::size_t i)
 {
@@ -94,31 +96,36 @@ int main(int argc, char* argv[])
             names << Name(std::size_t(i)) << "\n";
     }
 
-    const auto cliStart = Clock::now();
-    const pid_t cli = Start(folder,
-                            {"check", "--no-dns", "--no-cache", "--suffix", ".com", "--format", "jsonl",
-                             (folder / "names.txt").string()},
-                            (folder / "out.jsonl").string());
-    const int cliStatus = Wait(cli);
-    const double cliSeconds = std::chrono::duration<double>(Clock::now() - cliStart).count();
-    long lines = 0;
-    {
-        std::ifstream out(folder / "out.jsonl");
-        for (std::string line; std::getline(out, line);)
-            ++lines;
-    }
-    if (cliStatus != 0 || lines != count) {
-        std::cerr << "the check ended with status " << cliStatus << " after " << lines << " of " << count
-                  << " domains\n";
-        return 1;
-    }
-    const auto rawStart = Clock::now();
-    for (long i = 0; i < count; ++i)
-        if (RawLookup(server.Port(), Name(std::size_t(i)) + ".com\n").empty()) {
-            std::cerr << "unexpected raw answer\n";
+    // Each side three times, taking turns, and the fastest of each: a machine shared with other
+    // work slows one side or the other for seconds at a time.
+    double cliSeconds = 1e300, rawSeconds = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto cliStart = Clock::now();
+        const pid_t cli = Start(folder,
+                                {"check", "--no-dns", "--no-cache", "--suffix", ".com", "--format", "jsonl",
+                                 (folder / "names.txt").string()},
+                                (folder / "out.jsonl").string());
+        const int cliStatus = Wait(cli);
+        cliSeconds = std::min(cliSeconds, std::chrono::duration<double>(Clock::now() - cliStart).count());
+        long lines = 0;
+        {
+            std::ifstream out(folder / "out.jsonl");
+            for (std::string line; std::getline(out, line);)
+                ++lines;
+        }
+        if (cliStatus != 0 || lines != count) {
+            std::cerr << "the check ended with status " << cliStatus << " after " << lines << " of " << count
+                      << " domains\n";
             return 1;
         }
-    const double rawSeconds = std::chrono::duration<double>(Clock::now() - rawStart).count();
+        const auto rawStart = Clock::now();
+        for (long i = 0; i < count; ++i)
+            if (RawLookup(server.Port(), Name(std::size_t(i)) + ".com\n").empty()) {
+                std::cerr << "unexpected raw answer\n";
+                return 1;
+            }
+        rawSeconds = std::min(rawSeconds, std::chrono::duration<double>(Clock::now() - rawStart).count());
+    }
     std::cout << "cli_seconds: " << cliSeconds << "\nraw_seconds: " << rawSeconds
               << "\ncli_vs_raw_ratio: " << rawSeconds / cliSeconds << '\n';
 
