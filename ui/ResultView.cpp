@@ -3,14 +3,16 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <limits>
 
-TResultView::TResultView(QWidget* parent) : QAbstractItemView(parent)
+TResultView::TResultView(QWidget* parent) : QListView(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerPixel); // the scroll bar's value is the offset in pixels
 }
 
 int TResultView::Rows() const
@@ -187,6 +189,11 @@ void TResultView::paintEvent(QPaintEvent* event)
     }
 }
 
+void TResultView::doItemsLayout()
+{
+    QAbstractItemView::doItemsLayout();
+}
+
 void TResultView::updateGeometries()
 {
     const int height = RowHeight(), shown = viewport()->height();
@@ -196,6 +203,22 @@ void TResultView::updateGeometries()
     bar->setPageStep(shown);
     bar->setRange(0, int(std::clamp<qint64>(content - shown, 0, std::numeric_limits<int>::max())));
     QAbstractItemView::updateGeometries();
+}
+
+void TResultView::scrollContentsBy(int dx, int dy)
+{
+    QAbstractItemView::scrollContentsBy(dx, dy);
+}
+
+void TResultView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+}
+
+void TResultView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                              const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void TResultView::rowsInserted(const QModelIndex& parent, int start, int end)
@@ -221,5 +244,5 @@ void TResultView::changeEvent(QEvent* event)
         FRowHeight = 0;
         scheduleDelayedItemsLayout();
     }
-    QAbstractItemView::changeEvent(event);
+    QListView::changeEvent(event);
 }

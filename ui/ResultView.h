@@ -3,11 +3,13 @@
 // ten names as in one of millions. A QListView lays all its rows out again after every insert, which
 // made the window of a long run slower with each name and froze it for seconds at a time.
 // Names too long for the width are elided; the list never scrolls sideways.
+// It is a QListView all the same, so that assistive technologies read it as a list of names; every
+// part of that view which lays out or finds rows is replaced here, and its row layout is never made.
 #pragma once
 
-#include <QAbstractItemView>
+#include <QListView>
 
-class TResultView : public QAbstractItemView
+class TResultView : public QListView
 {
     Q_OBJECT
 
@@ -17,6 +19,7 @@ class TResultView : public QAbstractItemView
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+    void doItemsLayout() override;
 
   protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -27,6 +30,10 @@ class TResultView : public QAbstractItemView
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void changeEvent(QEvent* event) override;

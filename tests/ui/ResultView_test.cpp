@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -151,6 +152,20 @@ TEST_F(TResultViewTest, ASelectedRowIsDrawnSelected)
     EXPECT_TRUE(highlighted(2));
     EXPECT_FALSE(highlighted(1));
     EXPECT_FALSE(highlighted(3));
+}
+
+TEST_F(TResultViewTest, AssistiveTechnologiesReadItAsAListOfItsNames)
+{
+    View.scrollTo(At(400), QAbstractItemView::PositionAtTop);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&View);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_NE(list->tableInterface(), nullptr);
+    QAccessibleInterface* row = list->tableInterface()->cellAt(402, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Name), "n402");
+    const QRect shown = View.visualRect(At(402));
+    EXPECT_EQ(row->rect(), QRect(View.viewport()->mapToGlobal(shown.topLeft()), shown.size()));
 }
 
 } // namespace
