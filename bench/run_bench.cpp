@@ -10,7 +10,7 @@
 //    the lists sorted and not (sorted_run_growth, unsorted_run_growth);
 //  - a run over a big word file, one name a line, against the unlimited registry: the longest gap
 //    of the 10 ms timer (big_run_max_ui_stall_ms) and the growth of the peak resident memory per
-//    name settled (big_run_peak_bytes_per_name).
+//    name settled (big_run_peak_bytes_per_name), with the registry in a process of its own.
 //   run_bench [names] [big-run-lines]     (default 100000 and 2000000)
 #include "IniCtrl.h"
 #include "Modal.h"
@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -175,6 +176,35 @@ double ListRunSeconds(int count, bool sorted, const QString& folder)
     return seconds;
 }
 
+// The test server as a process of its own: it keeps every request it gets, which is no part of the
+// window's memory.
+class TServerProcess
+{
+  public:
+    explicit TServerProcess(const std::vector<std::string>& answers)
+    {
+        QStringList arguments;
+        for (const std::string& answer : answers)
+            arguments << QStringLiteral("--answer") << QString::fromStdString(answer);
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QStringLiteral(SOLLENTRA_WHOIS_TEST_SERVER), arguments);
+        // It prints "port: N" once it listens.
+        while (FProcess.waitForReadyRead(5000) && !FProcess.canReadLine()) {
+        }
+        FPort = static_cast<uint16_t>(FProcess.readLine().mid(6).trimmed().toUInt());
+    }
+    ~TServerProcess()
+    {
+        FProcess.terminate();
+        FProcess.waitForFinished();
+    }
+    uint16_t Port() const { return FPort; }
+
+  private:
+    QProcess FProcess;
+    uint16_t FPort = 0;
+};
+
 long StatusKilobytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -275,7 +305,12 @@ int main(int argc, char* argv[])
     qint64 bigStallMs = 0;
     double peakBytesPerName = 0;
     {
-        TBenchWindow window(LoopbackSetup(server.Port()));
+        const TServerProcess bigServer({FreeComAnswer(), TakenComAnswer()});
+        if (bigServer.Port() == 0) {
+            std::cerr << "the test server did not start\n";
+            return 1;
+        }
+        TBenchWindow window(LoopbackSetup(bigServer.Port()));
         window.Load(dir + "/big.txt");
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = StatusKilobytes("VmRSS:");
