@@ -90,11 +90,6 @@ bool TFieldWalker::Next(std::string& word)
 }
 
 namespace {
-constexpr char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // An object rather than a function, so that the algorithms below compare inline: every answer of
 // a run is searched for every wording rule.
 constexpr auto SameNoCase = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };

@@ -17,6 +17,12 @@ std::string TrimSpaces(std::string_view s);
 // text without leading and trailing white space (space, tab, CR, LF, vertical tab, form feed).
 std::string_view TrimBlanks(std::string_view text);
 
+// c in lower case, when it is an ASCII letter.
+constexpr char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 // Comparisons that ignore the letter case of ASCII letters.
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsNoCase(std::string_view text, std::string_view prefix);

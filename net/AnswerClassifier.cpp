@@ -11,16 +11,13 @@
 #include "myutils.h"
 
 namespace {
-// The answer's lines, each without its line end (LF or CR LF).
+// The answer's lines, each without its leading and trailing blanks (the line end among them).
 std::vector<std::string_view> Lines(std::string_view answer)
 {
     std::vector<std::string_view> lines;
     while (!answer.empty()) {
         const std::size_t end = answer.find('\n');
-        std::string_view line = answer.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
+        lines.push_back(TrimBlanks(answer.substr(0, end)));
         if (end == std::string_view::npos)
             break;
         answer.remove_prefix(end + 1);
@@ -49,14 +46,31 @@ std::size_t EndOfRecord(std::string_view answer)
     return std::string_view::npos;
 }
 
-// text with the domain asked in place of "NAME".
-std::string WithName(std::string_view text, std::string_view asked)
+// rule with the domain asked in place of "NAME", put in buffer; rule itself when it names none.
+std::string_view WithName(std::string_view rule, std::string_view asked, std::string& buffer)
 {
-    std::string filled(text);
-    for (std::size_t at = filled.find("NAME"); at != std::string::npos;
-         at = filled.find("NAME", at + asked.size()))
-        filled.replace(at, 4, asked);
-    return filled;
+    std::size_t at = rule.find("NAME");
+    if (at == std::string_view::npos)
+        return rule;
+    buffer.assign(rule);
+    for (; at != std::string::npos; at = buffer.find("NAME", at + asked.size()))
+        buffer.replace(at, 4, asked);
+    return buffer;
+}
+
+// Where needle, in any letter case, first stands in lowered, whose ASCII letters are all in lower
+// case: a plain search for its first letter, then a comparison where that letter is found.
+std::size_t FindInLowered(std::string_view lowered, std::string_view needle)
+{
+    if (needle.empty())
+        return 0;
+    const char first = LowerAscii(needle.front());
+    for (std::size_t at = lowered.find(first);
+         at != std::string_view::npos && lowered.size() - at >= needle.size();
+         at = lowered.find(first, at + 1))
+        if (EqualNoCase(lowered.substr(at, needle.size()), needle))
+            return at;
+    return std::string_view::npos;
 }
 
 std::string_view WithoutFullStop(std::string_view text)
@@ -77,41 +91,41 @@ bool IsLabelEnd(char c)
 bool FieldMatches(const std::vector<std::string_view>& lines, std::size_t index, std::string_view label,
                   std::string_view value)
 {
-    const std::string_view line = TrimBlanks(lines[index]);
+    const std::string_view line = lines[index];
     if (!StartsNoCase(line, label) || (line.size() > label.size() && !IsLabelEnd(line[label.size()])))
         return false;
     std::string_view rest = line.substr(label.size());
     while (!rest.empty() && IsLabelEnd(rest.front()))
         rest.remove_prefix(1);
     if (rest.empty() && index + 1 < lines.size())
-        rest = TrimBlanks(lines[index + 1]);
+        rest = lines[index + 1];
     return value == "*" ? !rest.empty() : EqualNoCase(rest, value);
 }
 
-// text: the rule's text with the name asked put in (for a field rule, its value).
+// text: the rule's text with the name asked put in (for a field rule, its value). lines are lowered.
 bool RuleMatches(TMatch match, std::string_view label, std::string_view text,
                  const std::vector<std::string_view>& lines, std::size_t index)
 {
     if (match == TMatch::Field)
         return FieldMatches(lines, index, label, text);
-    const std::string_view line = TrimBlanks(lines[index]);
+    const std::string_view line = lines[index];
     switch (match) {
     case TMatch::Line:
         return EqualNoCase(WithoutFullStop(line), WithoutFullStop(text));
     case TMatch::Starts:
         return StartsNoCase(line, text);
     case TMatch::Contains:
-        return FindNoCase(line, text) != std::string_view::npos;
+        return FindInLowered(line, text) != std::string_view::npos;
     case TMatch::Field:
         break;
     }
     return false;
 }
 
-// Whether a rule of kind holds on any line. The name asked is put into each rule once, not once a
-// line: every answer is read against every rule.
+// Whether a rule of kind holds on any of lines (lowered). The name asked is put into each rule that
+// names it once, not once a line: every answer is read against every rule. buffer holds it.
 bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vector<std::string_view>& lines,
-             std::string_view asked)
+             std::string_view asked, std::string& buffer)
 {
     for (const TWordingRule& rule : rules) {
         if (rule.Kind != kind)
@@ -123,7 +137,7 @@ bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vec
             label = pattern.substr(0, bar);
             pattern = pattern.substr(bar + 1);
         }
-        const std::string text = WithName(pattern, asked);
+        const std::string_view text = WithName(pattern, asked, buffer);
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (RuleMatches(rule.Match, label, text, lines, i))
                 return true;
@@ -174,14 +188,18 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
     if (TrimBlanks(answer).empty() || TWhoisClient::IsErrorText(answer))
         return Verdict(TVerdictKind::NotAnswered);
 
-    std::vector<std::string_view> lines = Lines(answer);
-    const auto end = std::find_if(lines.begin(), lines.end(), IsEndOfRecord);
-    lines.erase(end, lines.end());
+    // The record's lines, lowered once: a rule is then found by a plain search for its first letter.
+    const std::string lowered = LowerCase(answer.substr(0, EndOfRecord(answer)));
+    std::vector<std::string_view> lines = Lines(lowered);
+    if (!lines.empty() && IsEndOfRecord(lines.back()))
+        lines.pop_back();
     // A server whose wording is not known is read by the wording most registries share, then by
     // the old markers.
     const std::span<const TWordingRule> own = (wording ? wording : FindWording(GenericWording))->Rules;
+    std::string buffer;
     const auto said = [&](TRuleKind kind) {
-        return AnyRule(CommonWordingRules(), kind, lines, asked) || AnyRule(own, kind, lines, asked);
+        return AnyRule(CommonWordingRules(), kind, lines, asked, buffer) ||
+               AnyRule(own, kind, lines, asked, buffer);
     };
 
     if (said(TRuleKind::Limited)) {

@@ -104,6 +104,8 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
          ".co.uk", "a.co.uk", TVerdictKind::Limited, TNoAnswer::Limited},
         {"quota for a person", "The WHOIS query quota for user J. Smith has been exceeded.\r\n", ".co.uk",
          "a.co.uk", TVerdictKind::Limited, TNoAnswer::Limited},
+        {"a limit in capitals, after near misses", "YOUR QUOTAS: QUERY QUOTA EXCEEDED\r\n", ".co.uk",
+         "a.co.uk", TVerdictKind::Limited, TNoAnswer::Limited},
         {"a limit after a record", "Domain Name: a.biz\r\nrequest limit exceeded for 192.0.2.1\r\n", ".biz",
          "a.biz", TVerdictKind::Limited, TNoAnswer::Limited},
         {"only the wait", "Please try later: quota will be replenished in 3600 seconds\n", ".org", "a.org",
