@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -22,6 +23,16 @@ namespace {
 int32_t LastSocketError()
 {
     return WinsockErrorFromErrno(errno);
+}
+
+// Whether the socket's handshake is over. To a near host it often is by the time a connect without
+// blocking returns, and a wait for it would cost two calls more for each question.
+bool Established(int socket)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_ESTABLISHED;
 }
 
 // WinSock numbers the receive event reports relative to its base.
@@ -197,7 +208,9 @@ TSocketHandle TWhoisClient::Connect(const std::vector<TSocketAddress>& addresses
         if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.Address), address.Length) !=
             0) {
             error = errno;
-            if (error == EINPROGRESS) {
+            if (error == EINPROGRESS && Established(socket.Get())) {
+                error = 0;
+            } else if (error == EINPROGRESS) {
                 error = ETIMEDOUT;
                 int wait = -1;
                 if (ConnectTimeoutMs > 0) {
