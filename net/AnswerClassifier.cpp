@@ -189,9 +189,11 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
         return Verdict(TVerdictKind::NotAnswered);
 
     // The record's lines, lowered once: a rule is then found by a plain search for its first letter.
-    const std::string lowered = LowerCase(answer.substr(0, EndOfRecord(answer)));
+    const std::size_t end = EndOfRecord(answer);
+    const std::string lowered = LowerCase(answer.substr(0, end));
     std::vector<std::string_view> lines = Lines(lowered);
-    if (!lines.empty() && IsEndOfRecord(lines.back()))
+    // The last line is then the end-of-record line itself.
+    if (end != std::string_view::npos)
         lines.pop_back();
     // A server whose wording is not known is read by the wording most registries share, then by
     // the old markers.
