@@ -68,8 +68,7 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
     Answer.clear();
     const std::string host = hostIPAddress_.empty() ? hostName_ : hostIPAddress_;
     const std::string request = Request;
-    std::vector<TSocketAddress> addresses;
-    switch (resolver_.Resolve(host, Port, addresses, stop)) {
+    switch (resolver_.Resolve(host, Port, addresses_, stop)) {
     case TResolver::TStatus::Aborted:
         return TQueryResult::Aborted;
     case TResolver::TStatus::NotFound:
@@ -83,7 +82,7 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
     for (int exchanges = 0; exchanges < MaxExchanges; ++exchanges) {
         if (AbortRequested() || !Pace(host))
             return TQueryResult::Aborted;
-        last = Exchange(addresses, request, Answer);
+        last = Exchange(addresses_, request, Answer);
         if (AbortRequested()) {
             Answer.clear();
             return TQueryResult::Aborted;
@@ -146,19 +145,27 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
         std::array<char, ReceiveBufferSize> buffer;
         std::size_t received = 0;
         ssize_t result = 0;
+        // Nothing is there before the server has had time to answer, nor after a read that left
+        // room: the wait comes first then. A read that filled the buffer may have left more.
+        bool drained = true;
+        // The server's end came in: everything it sent is queued ahead of it, and a read that
+        // leaves room has taken the rest, so no read is spent to learn that nothing follows.
+        bool serverDone = false;
         // The bound counts received bytes, not answer bytes: a stream of zero bytes adds
         // nothing to the answer and must still end.
         while (received < MaxAnswerBytes) {
             const std::size_t room = std::min(buffer.size(), MaxAnswerBytes - received);
-            // Read what is there first; wait only when nothing is.
-            result = ::recv(fd, buffer.data(), room, MSG_DONTWAIT);
-            if (result == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!drained) {
+                result = ::recv(fd, buffer.data(), room, MSG_DONTWAIT);
+            } else {
                 const auto left =
                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
                 const bool lastChance = left <= ReceiveWaitMs;
                 const int wait = static_cast<int>(
                     std::max<decltype(left)>(std::min<decltype(left)>(left, ReceiveWaitMs), 0));
-                if (WaitReadable(fd, wait))
+                const short events = WaitFor(fd, POLLIN | POLLRDHUP, wait);
+                serverDone = (events & POLLRDHUP) != 0;
+                if (events != 0)
                     result = ::recv(fd, buffer.data(), room, MSG_DONTWAIT);
                 else if (lastChance && !AbortRequested()) {
                     errno = ETIMEDOUT;
@@ -166,6 +173,10 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
                     status.Failure = TFailure::Deadline;
                 } else
                     result = 0;
+            }
+            if (result == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                drained = true;
+                continue;
             }
             if (result == -1) {
                 status = {status.Failure == TFailure::Deadline ? TFailure::Deadline : TFailure::Other,
@@ -179,6 +190,9 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
             const char* begin = buffer.data();
             const char* end = begin + result;
             Answer.append(begin, std::find(begin, end, '\0'));
+            drained = static_cast<std::size_t>(result) < room;
+            if (drained && serverDone)
+                break;
         }
         // An answer that reached the cap was cut short: whatever it said, its end is missing.
         if (received >= MaxAnswerBytes) {
@@ -236,17 +250,13 @@ TSocketHandle TWhoisClient::Connect(const std::vector<TSocketAddress>& addresses
     return {};
 }
 
-bool TWhoisClient::WaitReadable(int socket, int ms)
-{
-    return WaitFor(socket, POLLIN, ms);
-}
-
-// Waits up to ms (forever when negative) for the socket to be ready, or for the stop.
-bool TWhoisClient::WaitFor(int socket, short events, int ms)
+// Waits up to ms (forever when negative) for the socket to be ready, or for the stop; the events
+// that came, none when it was not ready.
+short TWhoisClient::WaitFor(int socket, short events, int ms)
 {
     pollfd entry{socket, events, 0};
     const TDeadline deadline = ms < 0 ? TDeadline::max() : DeadlineIn(std::chrono::milliseconds(ms));
-    return ::WaitFor({&entry, 1}, deadline, stop_) == TWaitResult::Ready;
+    return ::WaitFor({&entry, 1}, deadline, stop_) == TWaitResult::Ready ? entry.revents : 0;
 }
 
 bool TWhoisClient::IsErrorText(std::string_view text)

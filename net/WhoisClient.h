@@ -105,8 +105,7 @@ class TWhoisClient
                             std::string& Answer);
     // A socket connected to the first of addresses that answers within the connect time-out.
     TSocketHandle Connect(const std::vector<TSocketAddress>& addresses, int32_t& winsockError);
-    bool WaitReadable(int socket, int ms);
-    bool WaitFor(int socket, short events, int ms);
+    short WaitFor(int socket, short events, int ms);
     // Waits until the server may be asked again; false when aborted meanwhile.
     bool Pace(const std::string& host);
     static std::optional<std::string> ErrorText(int32_t winsockError);
@@ -119,6 +118,7 @@ class TWhoisClient
     std::string hostIPAddress_;
     std::string hostName_;
     TResolver resolver_;
-    const TStopSignal* stop_ = nullptr;                     // the query's, while one runs
+    std::vector<TSocketAddress> addresses_; // the server's, for the query that runs: kept to be refilled
+    const TStopSignal* stop_ = nullptr;     // the query's, while one runs
     std::map<std::string, Clock::time_point> lastExchange_; // per server
 };

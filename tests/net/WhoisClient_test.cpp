@@ -89,6 +89,23 @@ TEST(WhoisClient, JoinsChunksAndCutsEachChunkAtItsFirstZeroByte)
     }
 }
 
+TEST(WhoisClient, AnAnswerQueuedWithTheServersEndIsReadWholeWhateverItsLength)
+{
+    // The client looks only once the whole answer and the server's close are there: the reads that
+    // fill the buffer and the short one that ends it must take every byte between them.
+    for (const std::size_t length : {1u, 499u, 500u, 1000u, 1301u, 65536u}) {
+        std::string text(length, ' ');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        TWhoisTestServer server({TWhoisTestServer::Answer(text)});
+        auto client = ClientFor(server.Port());
+        client.BeforeReciveInformation = [](TWhoisClient&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        EXPECT_EQ(QueryOnce(client), text) << length << " bytes";
+    }
+}
+
 TEST(WhoisClient, RetriesAnEmptyExchangeAndStopsAtTheFirstText)
 {
     TWhoisTestServer server({TWhoisTestServer::CloseAtOnce(), TWhoisTestServer::CloseAtOnce(),
