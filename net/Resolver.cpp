@@ -66,14 +66,14 @@ TResolver::TStatus TResolver::Resolve(const std::string& host, uint16_t port,
     addresses.clear();
     if (host.empty())
         return TStatus::NotFound;
-    int status = 0;
-    addresses = Lookup(host, AI_NUMERICHOST, status);
-    if (addresses.empty()) {
-        const auto now = std::chrono::steady_clock::now();
-        const auto cached = FCache.find(host);
-        if (cached != FCache.end() && cached->second.Until > now)
-            addresses = cached->second.Addresses;
-        else {
+    // Asked for each question of a run: a dotted address is read once a minute too.
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto cached = FCache.find(host); cached != FCache.end() && cached->second.Until > now) {
+        addresses = cached->second.Addresses;
+    } else {
+        int status = 0;
+        addresses = Lookup(host, AI_NUMERICHOST, status);
+        if (addresses.empty()) {
             auto pending = std::make_shared<TPending>();
             std::thread([pending, host] {
                 int threadStatus = 0;
@@ -90,9 +90,9 @@ TResolver::TStatus TResolver::Resolve(const std::string& host, uint16_t port,
                 return TStatus::Aborted;
             std::lock_guard lock(pending->Lock);
             addresses = pending->Addresses;
-            if (!addresses.empty())
-                FCache[host] = {addresses, now + KeepFor};
         }
+        if (!addresses.empty())
+            FCache[host] = {addresses, now + KeepFor};
     }
     SetPort(addresses, port);
     return addresses.empty() ? TStatus::NotFound : TStatus::Resolved;
