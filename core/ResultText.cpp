@@ -88,10 +88,17 @@ std::string IsoTime(std::time_t time)
 {
     if (time == 0)
         return {};
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    // The rows written together mostly share their second: it is told once.
+    thread_local std::time_t told = 0;
+    thread_local std::string text;
+    if (time != told) {
+        std::tm parts{};
+        gmtime_r(&time, &parts);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
+        text = buffer;
+        told = time;
+    }
     return text;
 }
 
@@ -133,32 +140,44 @@ std::string CsvRow(const TResultEntry& entry)
 }
 
 namespace {
-nlohmann::ordered_json Object(const TResultEntry& entry)
+using TJson = nlohmann::ordered_json;
+
+// value as text, in the room its last text had.
+void SetText(TJson& value, std::string_view text)
 {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    // Its fields are kept in a vector, and a vector that grows copies each field it holds.
-    object.get_ref<nlohmann::ordered_json::object_t&>().reserve(7);
-    object["domain"] = ToUnicode(entry.Domain());
-    object["name"] = entry.Name;
-    object["suffix"] = ToUnicode(entry.Suffix);
-    object["verdict"] = VerdictWord(entry.Kind);
-    object["reason"] =
-        entry.Kind == TVerdictKind::NotAnswered ? nlohmann::ordered_json(ReasonWord(entry.Reason)) : nullptr;
-    object["source"] = entry.Source;
-    object["checked_at"] = entry.Time ? nlohmann::ordered_json(IsoTime(entry.Time)) : nullptr;
-    return object;
+    if (value.is_string())
+        value.get_ref<std::string&>().assign(text);
+    else
+        value = std::string(text);
 }
 
-// Bytes that are no UTF-8 (a name from an 8-bit source) become U+FFFD rather than a failure.
-std::string Dump(const nlohmann::ordered_json& value)
+void SetTextOrNull(TJson& value, std::string_view text, bool null)
 {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (null)
+        value = nullptr;
+    else
+        SetText(value, text);
 }
 } // namespace
 
 std::string JsonObject(const TResultEntry& entry)
 {
-    return Dump(Object(entry));
+    // One object a thread, its fields filled in place for each row: a command line writes a row for
+    // every name, and building and freeing an object each time cost more than writing it out.
+    thread_local TJson object =
+        TJson{{"domain", ""},      {"name", ""},   {"suffix", ""},         {"verdict", ""},
+              {"reason", nullptr}, {"source", ""}, {"checked_at", nullptr}};
+    // In the order they were put in: the object keeps its fields in a vector.
+    auto* fields = object.get_ref<TJson::object_t&>().data();
+    SetText(fields[0].second, ToUnicode(entry.Domain()));
+    SetText(fields[1].second, entry.Name);
+    SetText(fields[2].second, ToUnicode(entry.Suffix));
+    SetText(fields[3].second, VerdictWord(entry.Kind));
+    SetTextOrNull(fields[4].second, ReasonWord(entry.Reason), entry.Kind != TVerdictKind::NotAnswered);
+    SetText(fields[5].second, entry.Source);
+    SetTextOrNull(fields[6].second, IsoTime(entry.Time), entry.Time == 0);
+    // Bytes that are no UTF-8 (a name from an 8-bit source) become U+FFFD rather than a failure.
+    return object.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
 std::string JsonArray(const std::vector<TResultEntry>& entries)

@@ -64,15 +64,17 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     TResultEntry unanswered = Entry("flaky", ".biz", TVerdictKind::NotAnswered, "");
     unanswered.Reason = TNoAnswer::Unsupported;
     unanswered.Time = 0;
-    const nlohmann::json array = nlohmann::json::parse(JsonArray({comma, unanswered}));
+    // The third row is the first again: nothing of the row between stays behind.
+    const nlohmann::json array = nlohmann::json::parse(JsonArray({comma, unanswered, comma}));
     ASSERT_TRUE(array.is_array());
-    ASSERT_EQ(array.size(), 2u);
+    ASSERT_EQ(array.size(), 3u);
     EXPECT_EQ(array[0],
               nlohmann::json::parse(R"({"domain": "a,\"b\".com", "name": "a,\"b\"", "suffix": ".com",
         "verdict": "available", "reason": null, "source": "whois.verisign-grs.com",
         "checked_at": "2026-12-11T14:02:11Z"})"));
     EXPECT_EQ(array[1]["reason"], "unsupported");
     EXPECT_TRUE(array[1]["checked_at"].is_null());
+    EXPECT_EQ(array[2], array[0]);
     EXPECT_EQ(nlohmann::json::parse(JsonArray({})), nlohmann::json::array());
     // One object a line, each read on its own.
     TResultWriter lines(TExportFormat::JsonLines);
