@@ -97,11 +97,14 @@ constexpr auto SameNoCase = [](char a, char b) { return LowerAscii(a) == LowerAs
 
 std::string_view TrimBlanks(std::string_view text)
 {
-    constexpr std::string_view Blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+    // Tab, LF, vertical tab, form feed and CR are 9 to 13. Tested inline: every line of every
+    // answer is trimmed, and a search of a set costs a call for each byte.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)

@@ -46,14 +46,12 @@ std::size_t EndOfRecord(std::string_view answer)
     return std::string_view::npos;
 }
 
-// rule with the domain asked in place of "NAME", put in buffer; rule itself when it names none.
+// rule with the domain asked in place of each "NAME", put in buffer.
 std::string_view WithName(std::string_view rule, std::string_view asked, std::string& buffer)
 {
-    std::size_t at = rule.find("NAME");
-    if (at == std::string_view::npos)
-        return rule;
     buffer.assign(rule);
-    for (; at != std::string::npos; at = buffer.find("NAME", at + asked.size()))
+    for (std::size_t at = buffer.find("NAME"); at != std::string::npos;
+         at = buffer.find("NAME", at + asked.size()))
         buffer.replace(at, 4, asked);
     return buffer;
 }
@@ -130,16 +128,9 @@ bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vec
     for (const TWordingRule& rule : rules) {
         if (rule.Kind != kind)
             continue;
-        std::string_view label;
-        std::string_view pattern = rule.Text;
-        if (rule.Match == TMatch::Field) {
-            const std::size_t bar = pattern.find('|');
-            label = pattern.substr(0, bar);
-            pattern = pattern.substr(bar + 1);
-        }
-        const std::string_view text = WithName(pattern, asked, buffer);
+        const std::string_view text = rule.NamesDomain ? WithName(rule.Value, asked, buffer) : rule.Value;
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (RuleMatches(rule.Match, label, text, lines, i))
+            if (RuleMatches(rule.Match, rule.Label, text, lines, i))
                 return true;
     }
     return false;

@@ -128,6 +128,15 @@ TEST(TrimSpaces, RemovesOnlyLeadingAndTrailingSpaces)
     EXPECT_EQ(TrimSpaces("\ta\t "), "\ta\t");
 }
 
+TEST(TrimBlanks, RemovesTheSixBlanksAtEitherEndAndNothingElse)
+{
+    EXPECT_EQ(TrimBlanks(""), "");
+    EXPECT_EQ(TrimBlanks(" \t\r\n\v\f"), "");
+    EXPECT_EQ(TrimBlanks("\r\n  a \t b\f\v\r\n"), "a \t b");
+    // The bytes either side of the range tab to CR are no blanks.
+    EXPECT_EQ(TrimBlanks("\x08x\x0e"), "\x08x\x0e");
+}
+
 TEST(Unscramble, DropsDigitsAndBars)
 {
     EXPECT_EQ(Unscramble("f1i2r|e3f4o5x"), "firefox");
