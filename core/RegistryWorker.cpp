@@ -99,8 +99,9 @@ void TRegistryWorker::Handle(const TQuestion& question)
             FSink.Status(*current, text);
         };
     }
+    static const TWhoisServer None;
     const auto row = run.Registries->find(question.Suffix);
-    const TWhoisServer registry = row == run.Registries->end() ? TWhoisServer{} : row->second;
+    const TWhoisServer& registry = row == run.Registries->end() ? None : row->second;
     switch (question.Kind) {
     case TQuestionKind::Cached:
     case TQuestionKind::Delegated: {
@@ -130,10 +131,12 @@ void TRegistryWorker::Handle(const TQuestion& question)
     }
     if (!question.Text.empty())
         FSink.Checking(question);
-    if (HeldBack(question, registry))
+    // What the budgets know the registry by, made once for the question's three uses.
+    const std::string budget = run.Budgets ? RegistryOf(registry) : std::string();
+    if (HeldBack(question, registry, budget))
         return;
     if (run.Budgets)
-        run.Budgets->Asked(RegistryOf(registry), std::time(nullptr));
+        run.Budgets->Asked(budget, std::time(nullptr));
     TCheckResult result = FLookup->Check(question.AskedName(), question.Suffix, registry, run.Stop);
     // Its answer was cut short: filed nowhere.
     if (run.Stop.Raised() || result.Verdict.Reason == TNoAnswer::Stopped)
@@ -141,7 +144,7 @@ void TRegistryWorker::Handle(const TQuestion& question)
     // A wait the registry named and the run did not sit out holds its later runs back too.
     if (run.Budgets && result.Verdict.Kind == TVerdictKind::NotAnswered &&
         result.Verdict.Reason == TNoAnswer::Limited && result.Verdict.WaitSeconds)
-        run.Budgets->WaitUntil(RegistryOf(registry),
+        run.Budgets->WaitUntil(budget,
                                std::time(nullptr) + std::time_t(std::ceil(*result.Verdict.WaitSeconds)));
     if (run.Budgets)
         run.Budgets->SaveIfDue(std::chrono::steady_clock::now());
@@ -152,12 +155,13 @@ void TRegistryWorker::Handle(const TQuestion& question)
     FSink.Answered(question, std::move(result));
 }
 
-bool TRegistryWorker::HeldBack(const TQuestion& question, const TWhoisServer& registry)
+bool TRegistryWorker::HeldBack(const TQuestion& question, const TWhoisServer& registry,
+                               const std::string& budget)
 {
     const TCommandRun& run = *question.Run;
     if (!run.Budgets)
         return false;
-    const std::optional<std::time_t> until = run.Budgets->NotBefore(RegistryOf(registry), std::time(nullptr));
+    const std::optional<std::time_t> until = run.Budgets->NotBefore(budget, std::time(nullptr));
     if (!until)
         return false;
     std::tm parts{};

@@ -97,8 +97,8 @@ class TRegistryWorker
     void Run();
     void Handle(const TQuestion& question);
     // Answers question unasked when its registry asked, in this run or an earlier one, not to be
-    // asked before a time still to come; true then.
-    bool HeldBack(const TQuestion& question, const TWhoisServer& registry);
+    // asked before a time still to come; true then. budget: the registry as the budgets know it.
+    bool HeldBack(const TQuestion& question, const TWhoisServer& registry, const std::string& budget);
 
     std::unique_ptr<TNameLookup> FLookup;
     TWorkerSink& FSink;
