@@ -23,7 +23,7 @@ TCheckResult NotAnswered(TNoAnswer reason, std::string answer = {})
 }
 
 // Whom a limit belongs to: the WHOIS host, or the RDAP service when the registry has no WHOIS.
-std::string Registry(const TWhoisServer& server)
+const std::string& Registry(const TWhoisServer& server)
 {
     return server.Host.empty() ? server.RdapBase : server.Host;
 }
