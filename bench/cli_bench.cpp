@@ -1,6 +1,6 @@
 // sollentra-cli as a script runs it, against the unlimited loopback registry:
 //  - names settled per second by `check --no-dns --format jsonl` over distinct names, against the
-//    bare socket loop asking the same names (cli_vs_raw_ratio), the fastest of three rounds of each;
+//    bare socket loop asking the same names (cli_vs_raw_ratio), the fastest of five rounds of each;
 //  - the peak resident memory of `check --no-dns --no-cache` over a big word file, output thrown
 //    away, in its first 30 seconds (cli_peak_rss_mb): the file is streamed, not loaded.
 //   cli_bench [names] [big-file-lines] [seconds]     (default 100000, 10000000 and 30)
@@ -23,7 +23,7 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 
 std::string Name(std::size_t i)
 {
@@ -96,8 +96,9 @@ int main(int argc, char* argv[])
             names << Name(std::size_t(i)) << "\n";
     }
 
-    // Each side three times, taking turns, and the fastest of each: a machine shared with other
-    // work slows one side or the other for seconds at a time.
+    // Each side five times, taking turns, and the fastest of each: a machine shared with other
+    // work slows one side or the other for seconds at a time (on a busy virtual machine, the same
+    // bare loop has taken up to eight times its best).
     double cliSeconds = 1e300, rawSeconds = 1e300;
     for (int round = 0; round < Rounds; ++round) {
         const auto cliStart = Clock::now();
