@@ -414,18 +414,20 @@ void TScanSession::Drain(TScanEvents& events)
     FWakePending.store(false, std::memory_order_release);
     {
         const std::lock_guard lock(FEventsLock);
-        // Most drains find nothing left from the last one: the events change hands whole.
-        if (FDelivering.empty())
+        // Most drains find nothing left from the last one: the events change hands whole, and the
+        // workers go on filling the room the last drain emptied, with no allocation for each event.
+        if (FDeliverAt == FDelivering.size()) {
+            FDelivering.clear();
+            FDeliverAt = 0;
             FDelivering.swap(FEvents);
-        else
+        } else
             std::move(FEvents.begin(), FEvents.end(), std::back_inserter(FDelivering));
         FEvents.clear();
     }
     const auto until = std::chrono::steady_clock::now() + DrainSlice;
     std::size_t delivered = 0;
-    while (!FDelivering.empty()) {
-        TEvent event = std::move(FDelivering.front());
-        FDelivering.pop_front();
+    while (FDeliverAt < FDelivering.size()) {
+        TEvent event = std::move(FDelivering[FDeliverAt++]);
         Deliver(event, events);
         if (++delivered % 64 == 0 && std::chrono::steady_clock::now() >= until)
             break;
@@ -446,7 +448,8 @@ void TScanSession::Drain(TScanEvents& events)
     events.BatchDone();
     FDraining = false;
     // What is left waits for the next drain; the owner gets its thread back in between.
-    if (!FDelivering.empty() && !FWakePending.exchange(true, std::memory_order_acq_rel) && FSetup.Wake)
+    if (FDeliverAt < FDelivering.size() && !FWakePending.exchange(true, std::memory_order_acq_rel) &&
+        FSetup.Wake)
         FSetup.Wake();
 }
 

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -184,8 +183,10 @@ class TScanSession : private TWorkerSink
     std::mutex FEventsLock;
     std::condition_variable FRoom; // the undelivered events went below half of the most
     std::size_t FUndelivered = 0;  // queued or taken for delivery, not yet delivered
-    std::deque<TEvent> FEvents;
+    std::vector<TEvent> FEvents;
     std::atomic<bool> FWakePending{false};
-    std::deque<TEvent> FDelivering; // taken from FEvents, not yet delivered; the owner's
+    // The owner's: taken from FEvents, delivered up to FDeliverAt.
+    std::vector<TEvent> FDelivering;
+    std::size_t FDeliverAt = 0;
     bool FDraining = false;
 };
