@@ -31,7 +31,7 @@ enum class TMatch
 struct TWordingRule
 {
     constexpr TWordingRule(TRuleKind kind, TMatch match, std::string_view text)
-        : Kind(kind), Match(match), Text(text),
+        : Kind(kind), Match(match),
           Label(match == TMatch::Field ? text.substr(0, text.find('|')) : std::string_view()),
           Value(match == TMatch::Field ? text.substr(text.find('|') + 1) : text),
           NamesDomain(Value.find("NAME") != std::string_view::npos)
@@ -40,8 +40,7 @@ struct TWordingRule
 
     TRuleKind Kind;
     TMatch Match;
-    std::string_view Text;
-    // Taken from Text when the tables are built, rather than for every answer read:
+    // The text split when the tables are built, rather than for every answer read:
     std::string_view Label; // a field rule's label; empty for the others
     std::string_view Value; // what a line is held against: the text, or a field rule's value
     bool NamesDomain;       // the value holds "NAME"
