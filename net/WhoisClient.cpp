@@ -131,7 +131,7 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
     const int fd = socket.Get();
 
     ExchangeStatus status;
-    const std::string wire = request + '\n';
+    const std::string wire = request + "\r\n";
     Raise(BeforeSendInformation);
     // MSG_NOSIGNAL: a peer that already hung up must yield an error, not kill the program.
     const ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);

@@ -186,7 +186,7 @@ TEST_F(DnsFirstRun, DelegatedNamesAreTakenWithoutTheRegistryAndTheRestAreAskedIn
     Dns.WithoutNs({"bravo.co.uk"});
     Start("alpha bravo gamma delta\n");
     WaitForEnd();
-    EXPECT_EQ(Registry.Received(), (std::vector<std::string>{"bravo.co.uk\n", "delta.co.uk\n"}));
+    EXPECT_EQ(Registry.Received(), (std::vector<std::string>{"bravo.co.uk\r\n", "delta.co.uk\r\n"}));
     EXPECT_EQ(Sources(Session->Registered), (std::vector<std::string>{"alpha.co.uk DNS", "gamma.co.uk DNS"}));
     EXPECT_EQ(Sources(Session->Available),
               (std::vector<std::string>{"bravo.co.uk 127.0.0.1", "delta.co.uk 127.0.0.1"}))
@@ -242,7 +242,7 @@ TEST_F(DnsFirstRun, AResolverWithoutServersSwitchesTheStageOffWithOneStatusLine)
     ASSERT_EQ(Events.Ends.size(), 1u);
     EXPECT_EQ(Events.Statuses, std::vector<std::string>{
                                    "The DNS has no servers to ask here: every name goes to its registry."});
-    EXPECT_EQ(Registry.Received(), std::vector<std::string>{"alpha.co.uk\n"});
+    EXPECT_EQ(Registry.Received(), std::vector<std::string>{"alpha.co.uk\r\n"});
 }
 
 } // namespace

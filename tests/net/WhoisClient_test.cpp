@@ -53,7 +53,7 @@ std::string QueryOnce(TWhoisClient& client)
 
 } // namespace
 
-TEST(WhoisClient, SendsTheRequestAndOneLineFeedWhateverItsLength)
+TEST(WhoisClient, SendsTheRequestEndedByCrLfWhateverItsLength)
 {
     for (const std::string& request :
          {""s, "example.com"s, std::string(47, 'a') + ".com", std::string(4000, 'b')}) {
@@ -61,7 +61,7 @@ TEST(WhoisClient, SendsTheRequestAndOneLineFeedWhateverItsLength)
         auto client = ClientFor(server.Port(), request);
         EXPECT_EQ(QueryOnce(client), "reply");
         ASSERT_EQ(server.Connections(), 1);
-        EXPECT_EQ(server.Received().front(), request + "\n") << "request of " << request.size() << " bytes";
+        EXPECT_EQ(server.Received().front(), request + "\r\n") << "request of " << request.size() << " bytes";
         EXPECT_EQ(client.Request, request);
     }
 }
@@ -238,8 +238,8 @@ TEST(WhoisClient, RaisesTheSixEventsInOrderAndOnlyConnectEventsOnFailure)
     std::vector<std::string> success;
     run(answering.Port(), success);
     EXPECT_EQ(success, (std::vector<std::string>{"BeforeConnect", "AfterConnect ok 0",
-                                                 "BeforeSendInformation", "AfterSendInformation ok 8",
-                                                 "BeforeReciveInformation", "AfterReciveInformation ok 8"}));
+                                                 "BeforeSendInformation", "AfterSendInformation ok 9",
+                                                 "BeforeReciveInformation", "AfterReciveInformation ok 9"}));
 
     TWhoisTestServer resetting({TWhoisTestServer::Reset()});
     std::vector<std::string> reset;

@@ -205,8 +205,8 @@ TEST_F(WhoisLookup, MoreInfoAsksTheRegistrarTheRegistryNamesAndFallsBackToTheReg
     EXPECT_EQ(details.Answer, "Organization: Co\n");
     EXPECT_TRUE(details.Enough);
     EXPECT_EQ(details.Domain, "example.com");
-    EXPECT_EQ(registry.Received(), std::vector<std::string>{"example.com\n"});
-    EXPECT_EQ(registrar.Received(), std::vector<std::string>{"example.com\n"});
+    EXPECT_EQ(registry.Received(), std::vector<std::string>{"example.com\r\n"});
+    EXPECT_EQ(registrar.Received(), std::vector<std::string>{"example.com\r\n"});
 
     details = lookup.MoreInfo("example.com", row, stop);
     EXPECT_EQ(details.Answer, registryAnswer) << "a short registrar answer: the registry's, whole";

@@ -39,9 +39,9 @@ TEST_F(MainFormQuickTest, EnterChecksTheTextThenEveryLetterForTheStar)
     Type("Micr*");
     const std::vector<std::string> asked = Server->Received();
     ASSERT_EQ(asked.size(), 27u);
-    EXPECT_EQ(asked[0], "Micr.com\n");
-    EXPECT_EQ(asked[1], "Micra.com\n");
-    EXPECT_EQ(asked[26], "Micrz.com\n");
+    EXPECT_EQ(asked[0], "Micr.com\r\n");
+    EXPECT_EQ(asked[1], "Micra.com\r\n");
+    EXPECT_EQ(asked[26], "Micrz.com\r\n");
     EXPECT_EQ(Available(), QStringList{"Micr.com"});
     EXPECT_EQ(Registered().size(), 26);
     EXPECT_EQ(Find<QLineEdit>("QuickDom")->text(), "Micrz") << "the box keeps the last text checked";
@@ -61,7 +61,7 @@ TEST_F(MainFormQuickTest, SuggestionsCheckFiftySixNamesUnderTheQuickSuffixWithTh
     WaitIdle();
     // Names the suggestions repeat are asked once: 56 texts, 50 names.
     ASSERT_EQ(Server->Connections(), 50);
-    EXPECT_EQ(Server->Received()[49], "shopparty.co.uk\n");
+    EXPECT_EQ(Server->Received()[49], "shopparty.co.uk\r\n");
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
 }
 

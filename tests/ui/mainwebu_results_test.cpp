@@ -82,7 +82,7 @@ TEST_F(MainFormResultsTest, NamesNotAnsweredAreListedWithWhyAndCheckedAgain)
     Server->AnswerFor({});
     Serve({Taken(), Free()});
     Run("CheckAgainBtn");
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\n", "charlie.com\n"}));
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\r\n", "charlie.com\r\n"}));
     EXPECT_TRUE(NotAnswered().isEmpty());
     EXPECT_EQ(Registered(), (QStringList{"bravo.com", "alpha.com"}));
     EXPECT_EQ(Available(), QStringList{"charlie.com"});

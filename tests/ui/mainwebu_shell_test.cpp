@@ -215,7 +215,7 @@ TEST_F(MainFormShellTest, TheServersSectionMovesASuffixToAnotherServerAndSaysWha
 
     Find<QLineEdit>("QuickDom")->setText("moved");
     Run("QuickSearchBtn");
-    EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\n"});
+    EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\r\n"});
     EXPECT_EQ(Server->Connections(), 0);
     Form->hide();
     Form->show();
@@ -281,7 +281,7 @@ TEST_F(MainFormShellTest, AValueThatCannotBeReadFallsBackAloneAndIsNamedOnce)
     EXPECT_FALSE(Find<QCheckBox>("StripHash")->isChecked());
     Find<QLineEdit>("QuickDom")->setText("moved");
     Run("QuickSearchBtn");
-    EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\n"}) << "and so do the servers";
+    EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\r\n"}) << "and so do the servers";
 }
 
 TEST_F(MainFormShellTest, TheWindowOpensWhereItWasClosed)

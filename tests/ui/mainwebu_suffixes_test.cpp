@@ -159,7 +159,7 @@ TEST_F(MainFormSuffixesTest, AnInternationalNameIsAskedInAsciiAndListedInUnicode
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
     Find<QLineEdit>("QuickDom")->setText(QStringLiteral("Z\u00fcrich"));
     Run("QuickSearchBtn");
-    EXPECT_EQ(Server->Received(), std::vector<std::string>{"xn--zrich-kva.com\n"});
+    EXPECT_EQ(Server->Received(), std::vector<std::string>{"xn--zrich-kva.com\r\n"});
     EXPECT_EQ(Available(), QStringList{QStringLiteral("z\u00fcrich.com")});
 }
 

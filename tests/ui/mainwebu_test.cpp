@@ -99,8 +99,9 @@ TEST_F(MainFormRunTest, RunFilesEachNameOnceAndShowsTotals)
     Run("SearchBtn");
 
     // Every word, blanks in a row or at the start notwithstanding; a repeat is never asked again.
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"Alpha.com\n", "second.com\n", "bravo.com\n",
-                                                            "charlie.com\n", "delta.com\n"}));
+    EXPECT_EQ(Server->Received(),
+              (std::vector<std::string>{"Alpha.com\r\n", "second.com\r\n", "bravo.com\r\n", "charlie.com\r\n",
+                                        "delta.com\r\n"}));
     EXPECT_EQ(Registered(), QStringList{"Alpha.com"});
     EXPECT_EQ(Available(), (QStringList{"second.com", "bravo.com", "charlie.com", "delta.com"}));
     EXPECT_EQ(Text("StatusBar1"), "Total registered 1");
@@ -127,7 +128,7 @@ TEST_F(MainFormRunTest, NamesNotAnsweredAreFiledNowhereAndAskedAgainByTheNextRun
 
     Serve({TWhoisTestServer::Answer(TakenComAnswer())});
     Run("SearchBtn");
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\n", "bravo.com\n"}));
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\r\n", "bravo.com\r\n"}));
     EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
     EXPECT_TRUE(Cached("alpha"));
@@ -160,7 +161,7 @@ TEST_F(MainFormRunTest, ACachedNameIsRegisteredWithoutAQueryAndEachSuffixHasACac
     Serve({TWhoisTestServer::Answer(TakenComAnswer())});
     LoadFile("cached fresh\n");
     Run("SearchBtn");
-    EXPECT_EQ(Server->Received(), std::vector<std::string>{"fresh.com\n"});
+    EXPECT_EQ(Server->Received(), std::vector<std::string>{"fresh.com\r\n"});
     EXPECT_EQ(Registered(), (QStringList{"cached.com", "fresh.com"}));
 
     auto* suffix = Find<QComboBox>("CB1");
@@ -168,7 +169,7 @@ TEST_F(MainFormRunTest, ACachedNameIsRegisteredWithoutAQueryAndEachSuffixHasACac
     emit suffix->activated(1);
     Serve({TWhoisTestServer::Answer(TakenComAnswer())});
     Run("SearchBtn");
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"cached.net\n", "fresh.net\n"}))
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"cached.net\r\n", "fresh.net\r\n"}))
         << "the .com cache is not the .net one";
     Form.reset();
     const std::string comCache = ReadText(DataFile("regi.com.cnf"));
@@ -198,7 +199,7 @@ TEST_F(MainFormRunTest, SourcesSuffixesAndOtherChecksAreRefusedWhileARunGoesAndT
     Click("SCForumsBtn");
     EXPECT_EQ(Shown.back().Kind, TModalKind::Dialog) << "the about box opens at once";
     WaitIdle();
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\n", "bravo.com\n"}))
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\r\n", "bravo.com\r\n"}))
         << "Enter in the quick-search box started nothing";
     for (const char* name : refused)
         EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;

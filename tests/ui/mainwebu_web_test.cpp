@@ -60,8 +60,8 @@ TEST_F(MainFormWebTest, APageLoadsAsTheScanFileAndAScanRunsOverIt)
 
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
     Run("SearchBtn");
-    EXPECT_EQ(Server->Received(),
-              (std::vector<std::string>{"Intro.com\n", "alpha.com\n", "bravo.com\n", "charlie.com\n"}));
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"Intro.com\r\n", "alpha.com\r\n", "bravo.com\r\n",
+                                                            "charlie.com\r\n"}));
     EXPECT_EQ(Available(), (QStringList{"Intro.com", "alpha.com", "bravo.com", "charlie.com"}));
 }
 

@@ -70,7 +70,7 @@ TEST_F(MainFormWhoisTest, ANameTheDnsSettledSaysSoWhileQuickSearchAndMoreInfoAsk
     Restart();
     LoadFile("alpha bravo\n");
     Run("SearchBtn");
-    EXPECT_EQ(Server->Received(), std::vector<std::string>{"bravo.com\n"});
+    EXPECT_EQ(Server->Received(), std::vector<std::string>{"bravo.com\r\n"});
     EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
     Pick(0);
     EXPECT_EQ(Text("Label3"),
@@ -78,7 +78,8 @@ TEST_F(MainFormWhoisTest, ANameTheDnsSettledSaysSoWhileQuickSearchAndMoreInfoAsk
               "on More Info for details");
     Run("WhoIsBtn");
     Register({"charlie"});
-    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"bravo.com\n", "alpha.com\n", "charlie.com\n"}));
+    EXPECT_EQ(Server->Received(),
+              (std::vector<std::string>{"bravo.com\r\n", "alpha.com\r\n", "charlie.com\r\n"}));
 }
 
 TEST_F(MainFormWhoisTest, MoreInfoAsksTheRegistrarTheRegistryNames)
@@ -91,8 +92,8 @@ TEST_F(MainFormWhoisTest, MoreInfoAsksTheRegistrarTheRegistryNames)
     Pick(0);
     Run("WhoIsBtn");
     EXPECT_EQ(Text("Label3"), "Registrant Name: Jo Bloggs\n");
-    EXPECT_EQ(registrar.Received(), std::vector<std::string>{"alpha.com\n"});
-    EXPECT_EQ(Server->Received().at(1), "alpha.com\n");
+    EXPECT_EQ(registrar.Received(), std::vector<std::string>{"alpha.com\r\n"});
+    EXPECT_EQ(Server->Received().at(1), "alpha.com\r\n");
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
     EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isEnabled());
     EXPECT_TRUE(Shown.empty());
@@ -129,7 +130,7 @@ TEST_F(MainFormWhoisTest, TheWhoIsCommandListsANameThatBecameFree)
     Select("LB1", 0);
     Form->findChild<QAction*>("MenuItem3")->trigger();
     WaitIdle();
-    EXPECT_EQ(Server->Received().back(), "Alpha.com\n");
+    EXPECT_EQ(Server->Received().back(), "Alpha.com\r\n");
     EXPECT_EQ(Available(), QStringList{"Alpha.com"});
     EXPECT_EQ(Registered(), QStringList{"Alpha.com"}) << "and stays registered";
     EXPECT_EQ(Find<QLineEdit>("QuickDom")->text(), "Alpha");
