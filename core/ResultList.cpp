@@ -63,7 +63,8 @@ struct TResultList::TStore
     {
         TStored stored{};
         const std::size_t length = std::min<std::size_t>(entry.Name.size(), UINT16_MAX);
-        if (ChunkUsed + length > ChunkSize) {
+        // An empty name still needs a chunk to point into.
+        if (Chunks.empty() || ChunkUsed + length > ChunkSize) {
             // Not zeroed: a chunk is only read where names were written.
             Chunks.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
             ChunkUsed = 0;

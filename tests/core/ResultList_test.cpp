@@ -110,4 +110,19 @@ TEST(ResultList, ManyEntriesKeepTheirPlacesAcrossBlocks)
     }
 }
 
+TEST(ResultList, AnEntryWithAnEmptyNameIsKeptEvenAsTheFirst)
+{
+    for (const bool sorted : {false, true}) {
+        TResultList list;
+        if (sorted)
+            list.SetSorted();
+        list.Add(Entry(""));
+        list.Add(Entry("alpha"));
+        list.Clear();
+        list.Add(Entry("", ".net"));
+        ASSERT_EQ(list.Count(), 1u) << sorted;
+        EXPECT_EQ(list.Domain(0), ".net") << sorted;
+    }
+}
+
 } // namespace
