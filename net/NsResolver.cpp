@@ -157,11 +157,13 @@ bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked)
         if (!ReadName(reply, length, at, name, at) || at + 10 > length)
             return false;
         const int type = Read16(reply + at);
+        const int recordClass = Read16(reply + at + 2);
         const int dataLength = Read16(reply + at + 8);
         at += 10 + dataLength;
         if (at > length)
             return false;
-        if (type == ns_t_ns && EqualNoCase(name, asked))
+        // Only the Internet class delegates: an NS record of class CH or HS says nothing of the name.
+        if (type == ns_t_ns && recordClass == ns_c_in && EqualNoCase(name, asked))
             return true;
     }
     return false;

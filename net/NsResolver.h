@@ -1,6 +1,6 @@
 // The DNS stage's resolver on c-ares: NS questions, many at once, asked of the system's resolvers
 // (/etc/resolv.conf) or of the servers given, and waited for through the program's one wait. A name
-// counts as delegated only when a NOERROR reply holds NS records for exactly that name, in its
+// counts as delegated only when a NOERROR reply holds NS records of class IN for exactly that name, in its
 // answer or, as a delegation, in its authority section; anything else (NXDOMAIN, no NS, a failure,
 // a reply for another name, a reply that cannot be read, no reply) is not.
 #pragma once

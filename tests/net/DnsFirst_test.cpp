@@ -48,6 +48,7 @@ TEST(DnsFirst, OnlyNsRecordsForTheNameAskedMakeItDelegated)
         {"a huge reply over TCP", TMode::Huge, false, true},
         {"SERVFAIL for everything", TMode::ServFail, false, false},
         {"records for another name", TMode::OtherName, false, false},
+        {"records of class CH", TMode::Chaos, false, false},
         {"garbage", TMode::Garbage, false, false},
         {"no reply at all", TMode::Silent, false, false},
     };

@@ -39,11 +39,11 @@ std::string Labels(const std::string& name)
 }
 
 // An NS record for owner naming ns.
-std::string NsRecord(const std::string& owner, const std::string& ns)
+std::string NsRecord(const std::string& owner, const std::string& ns, int recordClass = 1)
 {
     std::string record = Labels(owner);
     Put16(record, 2); // NS
-    Put16(record, 1); // IN
+    Put16(record, recordClass);
     record += std::string("\0\0\x0e\x10", 4);
     const std::string data = Labels(ns);
     Put16(record, int(data.size()));
@@ -214,7 +214,8 @@ std::string TDnsTestServer::Reply(const std::string& query, bool overTcp)
         const std::string owner = FMode == TMode::OtherName ? "other." + name : name;
         const int count = FMode == TMode::Huge ? 1000 : 2;
         for (int i = 0; i < count; ++i)
-            records += NsRecord(owner, "ns" + std::to_string(i + 1) + ".hosting.example");
+            records += NsRecord(owner, "ns" + std::to_string(i + 1) + ".hosting.example",
+                                FMode == TMode::Chaos ? 3 : 1);
         (FInAuthority ? authorities : answers) = count;
     }
     std::string reply = query.substr(0, 2);

@@ -2,7 +2,8 @@
 // answers NS questions from the names it is given: delegated ones with NS records (in the answer,
 // or only as a delegation in the authority section), names without NS with NOERROR and nothing, all
 // others NXDOMAIN; or it misbehaves as told: silent, SERVFAIL for all, a reply cut short over UDP
-// (the whole of it over TCP), an answer for another name, garbage, a reply of tens of kilobytes.
+// (the whole of it over TCP), an answer for another name, garbage, a reply of tens of kilobytes,
+// records of another class.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ class TDnsTestServer
         Truncate,  // over UDP a reply with TC set and no records; over TCP the answer
         OtherName, // NS records, but for another name than the one asked
         Garbage,
-        Huge, // over UDP cut short; over TCP the answer with a thousand NS records more
+        Huge,  // over UDP cut short; over TCP the answer with a thousand NS records more
+        Chaos, // the NS records of class CH, not IN
     };
 
     TDnsTestServer();
