@@ -52,6 +52,20 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// "https://rdap.example:8443" of an address: where a reply came from.
+std::string_view Origin(std::string_view url)
+{
+    const std::size_t host = url.find("://");
+    if (host == std::string_view::npos)
+        return url;
+    return url.substr(0, url.find('/', host + 3));
+}
+
+bool IsJsonType(std::string_view type)
+{
+    return type == "application/rdap+json" || type == "application/json";
+}
+
 size_t AppendBody(char* data, size_t size, size_t count, void* reply)
 {
     std::string& body = static_cast<TRdapClient::TReply*>(reply)->Body;
@@ -260,6 +274,14 @@ TRdapClient::TReply TRdapClient::Get(const std::string& url, const TStopSignal* 
         return reply;
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.Status);
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType) {
+        const std::string_view type(contentType);
+        reply.ContentType = LowerCase(TrimBlanks(type.substr(0, type.find(';'))));
+    }
+    const char* finalUrl = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl)
+        reply.OffService = Origin(finalUrl) != Origin(url);
     curl_off_t retryAfter = 0;
     if (curl_easy_getinfo(handle, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
         reply.RetryAfter = std::min(double(retryAfter), MaxNamedWaitSeconds);
@@ -296,6 +318,15 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
         break;
     }
     case 404:
+        // A web page's "not found" (a wrong base path, a redirect to the registry's site) says
+        // nothing of the name: only the service's own reply, empty or JSON, does.
+        if (reply.OffService ||
+            !(reply.Body.empty() || IsJsonType(reply.ContentType) || json::accept(reply.Body))) {
+            result.Answer = "RDAP: the registry answered 404 about " + name +
+                            " with a page that is not RDAP" +
+                            (reply.OffService ? " from another host." : ".");
+            break;
+        }
         result.Verdict = Verdict(TVerdictKind::Free);
         result.Answer = "RDAP: the registry has no domain " + name + ".";
         return result;

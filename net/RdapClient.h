@@ -27,6 +27,8 @@ class TRdapClient
         std::optional<double> RetryAfter; // seconds
         std::string Error;                // why no reply came
         bool Aborted = false;
+        std::string ContentType; // as the reply named it, lower case, without parameters
+        bool OffService = false; // a redirect led to another host than the one asked
     };
 
     int ConnectTimeoutMs = 15000;

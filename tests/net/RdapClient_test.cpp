@@ -39,6 +39,13 @@ TEST(RdapClient, StatusesBecomeVerdicts)
         {"registered", THttpTestServer::Reply(200, Domain), TVerdictKind::Taken,
          "Registrar: MarkMonitor Inc."},
         {"not in the registry", THttpTestServer::Reply(404), TVerdictKind::Free, "has no domain google.biz"},
+        {"not in the registry, said in RDAP",
+         THttpTestServer::Reply(404, R"({"errorCode": 404, "title": "Not Found"})",
+                                {"Content-Type: application/rdap+json"}),
+         TVerdictKind::Free, "has no domain google.biz"},
+        {"a web server's page: a wrong base path",
+         THttpTestServer::Reply(404, "<html><body>Not Found</body></html>", {"Content-Type: text/html"}),
+         TVerdictKind::NotAnswered, "not RDAP"},
         {"limited", THttpTestServer::Reply(429, "", {"Retry-After: 7"}), TVerdictKind::Limited, "wait"},
         {"server error", THttpTestServer::Reply(500), TVerdictKind::NotAnswered, "answered 500"},
         {"not RDAP", THttpTestServer::Reply(200, "<html>hello</html>"), TVerdictKind::NotAnswered,
@@ -151,6 +158,12 @@ TEST(RdapClient, RedirectsAreFollowedFiveTimesAtMost)
     const TCheckResult looped = RdapResult(client.Get(loop.Base() + "domain/google.biz"), "google.biz");
     EXPECT_EQ(looped.Verdict.Kind, TVerdictKind::NotAnswered);
     EXPECT_EQ(loop.Requests().size(), std::size_t(TRdapClient::MaxRedirects + 1));
+
+    // A redirect to another host's 404 (the registry's web site) is not the service's answer.
+    THttpTestServer site({THttpTestServer::Reply(404)});
+    THttpTestServer moved({THttpTestServer::Reply(302, "", {"Location: " + site.Base() + "nothing"})});
+    const TCheckResult elsewhere = RdapResult(client.Get(moved.Base() + "domain/google.biz"), "google.biz");
+    EXPECT_EQ(elsewhere.Verdict.Kind, TVerdictKind::NotAnswered) << elsewhere.Answer;
 
     THttpTestServer limited({THttpTestServer::Reply(429)});
     const TCheckResult unnamed = RdapResult(client.Get(limited.Base() + "domain/x.biz"), "x.biz");
