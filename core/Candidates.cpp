@@ -77,7 +77,9 @@ bool PassesLengthLimits(std::string_view name, int maxChars, int minChars)
     return length <= maxChars && length >= minChars;
 }
 
-TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool international)
+namespace {
+
+TCandidate CleanedWord(std::string_view word, const TCharSet& allowed, bool international)
 {
     const bool ascii =
         std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -91,6 +93,18 @@ TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool intern
     if (name->Shown == name->Asked)
         return {name->Shown, {}};
     return {name->Shown, name->Asked};
+}
+
+} // namespace
+
+TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool international)
+{
+    TCandidate name = CleanedWord(word, allowed, international);
+    // With hyphens kept, "-word", "word-" and "ab--cd" are left, which no registry can hold: a
+    // registry answers "not found" for them, and they would be listed as free.
+    if (!name.Name.empty() && !IsHostLabel(name.AskedName()))
+        return {};
+    return name;
 }
 
 bool NameLengthPasses(std::string_view utf8Name, int maxChars, int minChars)

@@ -26,7 +26,9 @@ struct TCandidate
 
 // The word cleaned into a candidate: with international names on and a word of other than ASCII
 // letters, the letters and digits of every script are kept and mapped as IDNA prescribes (a word
-// IDNA refuses gives an empty name); otherwise CleanCandidate's bytes exactly.
+// IDNA refuses gives an empty name); otherwise CleanCandidate's bytes exactly. A name that is no
+// valid host label (a hyphen first or last, "--" in the third and fourth places outside a valid
+// A-label, over 63 octets) is empty too: it is skipped like a word the filters take out.
 TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool international);
 
 // The item index of the ignore-way list; None when nothing is selected.

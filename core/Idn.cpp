@@ -2,6 +2,7 @@
 
 #include <idn2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,21 @@ bool MayStandInName(std::string_view character)
 bool IsCombiningMark(std::string_view character)
 {
     return !MayStandInName(character) && MayStandInName("a" + std::string(character));
+}
+
+// ZERO WIDTH NON-JOINER and JOINER: refused alone, but part of words of scripts such as Persian
+// and Devanagari, where IDNA 2008 allows them by context.
+bool IsJoiner(std::string_view character)
+{
+    return character == "\u200c" || character == "\u200d";
+}
+
+std::string WithoutJoiners(std::string text)
+{
+    for (const std::string_view joiner : {"\u200c", "\u200d"})
+        for (std::size_t at; (at = text.find(joiner)) != std::string::npos;)
+            text.erase(at, joiner.size());
+    return text;
 }
 
 char32_t CodePoint(std::string_view character)
@@ -178,6 +194,27 @@ std::string ToUnicode(std::string_view ascii)
     return status == IDN2_OK && unicode ? std::string(unicode) : std::string(ascii);
 }
 
+bool IsHostLabel(std::string_view label)
+{
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+        return false;
+    for (const char c : label)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    if (label.size() < 4 || label.substr(2, 2) != "--")
+        return true;
+    std::string lower(label);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    if (!lower.starts_with("xn--"))
+        return false;
+    char* unicode = nullptr;
+    const int status = idn2_to_unicode_8z8z(lower.c_str(), &unicode, 0);
+    const TIdnText owned(unicode);
+    return status == IDN2_OK && unicode && ToAscii(unicode) == lower;
+}
+
 std::optional<TInternationalName> CleanInternational(std::string_view utf8Word, bool stripNumbers,
                                                      bool stripHashes)
 {
@@ -196,16 +233,27 @@ std::optional<TInternationalName> CleanInternational(std::string_view utf8Word, 
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             if (letter || (!stripNumbers && c >= '0' && c <= '9') || (!stripHashes && c == '-'))
                 kept += c;
-        } else if (MayStandInName(character) || (!kept.empty() && IsCombiningMark(character))) {
+        } else if (MayStandInName(character) ||
+                   (!kept.empty() && (IsJoiner(character) || IsCombiningMark(character)))) {
             kept += character;
         }
     }
-    if (kept.empty())
-        return std::nullopt;
-    const std::optional<std::string> ascii = ToAscii(kept);
-    if (!ascii)
+    // A joiner where the context rules do not allow it goes, as every other character IDNA refuses.
+    std::optional<std::string> ascii = ToAscii(kept);
+    if (!ascii && (kept.find("\u200c") != std::string::npos || kept.find("\u200d") != std::string::npos))
+        ascii = ToAscii(kept = WithoutJoiners(std::move(kept)));
+    if (kept.empty() || !ascii)
         return std::nullopt;
     std::string shown = ToUnicode(*ascii);
+    const auto stripped = [&](char c) {
+        return (stripNumbers && c >= '0' && c <= '9') || (stripHashes && c == '-');
+    };
+    if (std::any_of(shown.begin(), shown.end(), stripped)) {
+        shown.erase(std::remove_if(shown.begin(), shown.end(), stripped), shown.end());
+        if (shown.empty() || !(ascii = ToAscii(shown)))
+            return std::nullopt;
+        shown = ToUnicode(*ascii);
+    }
     if (MixesLookAlikeScripts(shown))
         return std::nullopt;
     return TInternationalName{std::move(shown), *ascii};

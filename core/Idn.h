@@ -23,9 +23,16 @@ std::optional<std::string> ToAscii(std::string_view utf8);
 // The Unicode form of an ASCII name or suffix; the text itself when it has no valid "xn--" label.
 std::string ToUnicode(std::string_view ascii);
 
+// Whether an ASCII label is one a registry can hold: 1 to 63 letters, digits and hyphens, no hyphen
+// first or last, and "--" in the third and fourth places only in an A-label that decodes to a valid
+// name and encodes back to itself ("xn--zrich-kva", not "ab--cd" or "xn--abcd").
+bool IsHostLabel(std::string_view label);
+
 // A word made an international candidate name: "'s" dropped, every character that may stand in a
-// domain name kept (letters and digits of every script; ASCII digits unless stripNumbers, the hyphen
-// unless stripHashes), and the result mapped as UTS #46 prescribes (lower case, composed).
+// domain name kept (letters and digits of every script, the joiners where IDNA's context rules take
+// them; ASCII digits unless stripNumbers, the hyphen unless stripHashes), and the result mapped as
+// UTS #46 prescribes (lower case, composed). The two switches hold for the mapped name too: "x²" maps
+// to "x2", whose digit stripNumbers takes out.
 struct TInternationalName
 {
     std::string Shown; // the Unicode form

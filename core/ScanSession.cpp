@@ -286,7 +286,7 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                 TCandidate name = CleanWord(word, allowed, options.International);
                 if (options.IgnoreWords)
                     ApplyIgnoreList(name.Name, phrases, options.IgnoreWay);
-                if (!NameLengthPasses(name.Name, options.MaxChars, options.MinChars))
+                if (name.Name.empty() || !NameLengthPasses(name.Name, options.MaxChars, options.MinChars))
                     continue;
                 const std::string& asked = name.AskedName();
                 for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {

@@ -54,6 +54,68 @@ TEST(Idn, WithTheOptionOffOrAnAsciiWordTheCleaningIsTheOldOne)
     EXPECT_EQ(CleanWord("café", AllowedChars(false, false), true).AskedName(), "xn--caf-dma");
 }
 
+TEST(Idn, OnlyLabelsARegistryCanHoldAreAsked)
+{
+    const struct
+    {
+        const char* word;
+        bool international;
+        const char* asked; // empty: skipped
+    } cases[] = {
+        {"-hyphen", false, ""},
+        {"trailing-", false, ""},
+        {"ab--cd", false, ""},
+        {"xn--abcd", false, ""}, // an A-label that decodes to control characters
+        {"xn--abcd", true, ""},
+        {"XN--ZRICH-KVA", false, "XN--ZRICH-KVA"}, // a valid A-label, as typed
+        {"xn--zrich-kva", true, "xn--zrich-kva"},
+        {"xn--Zrich-kva", true, "xn--Zrich-kva"},
+        {"web-to-go", false, "web-to-go"},
+        {"a-b", true, "a-b"},
+        {"-zürich", true, ""},
+        {"zürich-", true, ""},
+        {"---", false, ""},
+        {"x", false, "x"},
+    };
+    const TCharSet keepHyphens = AllowedChars(false, false);
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanWord(c.word, keepHyphens, c.international).AskedName(), c.asked)
+            << c.word << " " << c.international;
+    EXPECT_EQ(CleanWord(std::string(63, 'a'), keepHyphens, false).Name.size(), 63u);
+    EXPECT_TRUE(CleanWord(std::string(64, 'a'), keepHyphens, false).Name.empty()) << "over 63 octets";
+    EXPECT_EQ(CleanWord("-hyphen-", AllowedChars(false, true), false).Name, "hyphen")
+        << "with hyphens stripped the word is still asked";
+}
+
+TEST(Idn, TheSwitchesHoldForWhatMappingBringsIn)
+{
+    const struct
+    {
+        const char* word;
+        bool stripNumbers;
+        bool stripHashes;
+        const char* asked;
+    } cases[] = {
+        {"x\u00b2long", true, true, "xlong"}, // superscript two maps to "2"
+        {"x\u00b2long", false, true, "x2long"},
+        {"\uff58\uff11", true, true, "x"}, // fullwidth "x1"
+        {"z\u00fcrich\u00b9", true, true, "xn--zrich-kva"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanWord(c.word, AllowedChars(c.stripNumbers, c.stripHashes), true).AskedName(), c.asked)
+            << c.word << " " << c.stripNumbers << c.stripHashes;
+}
+
+TEST(Idn, AJoinerIsKeptWhereIdnaAllowsItAndDroppedElsewhere)
+{
+    // Persian "I want", with the ZERO WIDTH NON-JOINER its spelling needs.
+    const TCandidate persian =
+        CleanWord("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645", AllowedChars(true, true), true);
+    EXPECT_EQ(persian.AskedName(), "xn--mgbn2ecje63gr19l");
+    // Between two Latin letters no context rule allows it: it goes, as a stray character.
+    EXPECT_EQ(CleanWord("caf\u200c\u00e9", AllowedChars(true, true), true).AskedName(), "xn--caf-dma");
+}
+
 TEST(Idn, EightBitTextIsUtf8WhereItCanBeAndLatin1Else)
 {
     EXPECT_TRUE(IsUtf8("Z\xc3\xbcrich"));
