@@ -4,11 +4,15 @@
 #include "CliCheck.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Idn.h"
@@ -60,18 +64,49 @@ TCliCheck::TCliCheck(TSessionSetup session, TCliCheckSetup setup)
 
 TCliCheck::~TCliCheck() = default;
 
+bool TCliCheck::OpenOutput()
+{
+    const std::string& path = FSetup.OutputFile;
+    if (path.empty() || path == "-")
+        return true;
+    struct stat target
+    {
+    };
+    struct stat out
+    {
+    };
+    const bool exists = ::stat(path.c_str(), &target) == 0;
+    // "-o /dev/stdout" names standard output itself, whatever it was opened as (">> log" appends).
+    if (exists && ::fstat(STDOUT_FILENO, &out) == 0 && target.st_dev == out.st_dev &&
+        target.st_ino == out.st_ino)
+        return true;
+    const QString name = QString::fromLocal8Bit(path.c_str());
+    bool opened = false;
+    if (exists && !S_ISREG(target.st_mode)) {
+        // A device, FIFO or terminal is written as it is, never replaced by a file.
+        auto file = std::make_unique<QFile>(name);
+        opened = file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        FFile = std::move(file);
+    } else {
+        auto file = std::make_unique<QSaveFile>(name);
+        opened = file->open(QIODevice::WriteOnly);
+        FFile = std::move(file);
+    }
+    if (!opened)
+        std::cerr << "sollentra-cli: cannot write " << path << ": "
+                  << FFile->errorString().toLocal8Bit().constData() << '\n';
+    return opened;
+}
+
 int TCliCheck::Exec()
 {
-    if (!FSetup.OutputFile.empty()) {
-        FFile = std::make_unique<QSaveFile>(QString::fromLocal8Bit(FSetup.OutputFile.c_str()));
-        if (!FFile->open(QIODevice::WriteOnly)) {
-            std::cerr << "sollentra-cli: cannot write " << FSetup.OutputFile << ": "
-                      << FFile->errorString().toLocal8Bit().constData() << '\n';
-            return CliBadInput;
-        }
-    }
+    if (!OpenOutput())
+        return CliBadInput;
     if (FSetup.Format)
         Write(FWriter.Begin());
+    // A failed first write ends the check before the loop would run.
+    if (FEnded)
+        return FExitStatus;
     FTimeLeft.Start(FSetup.SourceLines, TTimeLeft::TClock::now());
     QTimer::singleShot(0, this, [this] { StartNext(); });
     return QCoreApplication::exec();
@@ -146,14 +181,26 @@ void TCliCheck::Write(const std::string& text)
 {
     if (text.empty() || FWriteFailed)
         return;
+    errno = 0;
     const bool written =
         FFile ? FFile->write(text.data(), qint64(text.size())) == qint64(text.size())
               : std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-    if (!written) {
-        // A reader that went away (a pipe closed by `head`) wants no more: the check ends.
-        FWriteFailed = true;
-        Interrupt();
+    if (written)
+        return;
+    // Nothing more can be written: the check ends at once, and never as if it had been interrupted.
+    FWriteFailed = true;
+    const int error = errno;
+    if (FSession.Busy())
+        FSession.Stop();
+    // A reader that went away (`head`) wants no more, and is told nothing.
+    FWriteStatus = !FFile && error == EPIPE ? CliPipeClosed : CliBadInput;
+    if (FWriteStatus == CliBadInput) {
+        const std::string output = FFile ? FSetup.OutputFile : "standard output";
+        const std::string why = FFile ? FFile->errorString().toLocal8Bit().toStdString()
+                                      : std::string(error ? std::strerror(error) : "write error");
+        std::cerr << "sollentra-cli: cannot write " << output << ": " << why << '\n';
     }
+    End(FWriteStatus);
 }
 
 void TCliCheck::ShowProgress(bool last)
@@ -185,19 +232,26 @@ void TCliCheck::End(int status)
     FEnded = true;
     if (FSetup.Format)
         Write(FWriter.End());
+    if (FWriteFailed)
+        status = FWriteStatus;
     ShowProgress(true);
     try {
         FSession.SaveCaches();
     } catch (const std::exception& error) {
         std::cerr << "sollentra-cli: " << error.what() << '\n';
     }
-    if (FFile && !FWriteFailed && !FFile->commit()) {
+    auto* saved = dynamic_cast<QSaveFile*>(FFile.get());
+    if (saved && !FWriteFailed && !saved->commit()) {
         std::cerr << "sollentra-cli: cannot write " << FSetup.OutputFile << ": "
-                  << FFile->errorString().toLocal8Bit().constData() << '\n';
+                  << saved->errorString().toLocal8Bit().constData() << '\n';
         status = CliBadInput;
     }
+    // A new file a failed write left unfinished is thrown away; the old one stays.
+    if (saved && FWriteFailed)
+        saved->cancelWriting();
     if (status == CliNotAnswered)
         std::cerr << "sollentra-cli: " << FNotAnswered
                   << (FNotAnswered == 1 ? " domain was" : " domains were") << " not answered\n";
+    FExitStatus = status;
     QCoreApplication::exit(status);
 }

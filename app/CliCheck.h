@@ -17,14 +17,14 @@
 #include "ScanSession.h"
 #include "TimeLeft.h"
 
-class QSaveFile;
+class QFileDevice;
 
 struct TCliCheckSetup
 {
     std::vector<TScanRequest> Requests;  // in order; each starts when the one before finished
     std::optional<TListKind> Only;       // none: every domain is written
     std::optional<TExportFormat> Format; // none: the aligned text
-    std::string OutputFile;              // empty: standard output
+    std::string OutputFile;              // empty or "-": standard output
     bool Progress = false;               // one line on standard error, redrawn
     std::size_t SourceLines = 0;         // of the files read, where known, for the progress
 };
@@ -34,8 +34,9 @@ enum TCliStatus
 {
     CliSettled = 0,     // every domain settled
     CliNotAnswered = 1, // some were not answered
-    CliBadInput = 2,    // bad usage, or a source that cannot be read
+    CliBadInput = 2,    // bad usage, a source that cannot be read, an output that cannot be written
     CliInterrupted = 130,
+    CliPipeClosed = 141, // the reader of standard output went away, as a shell reports SIGPIPE
 };
 
 class TCliCheck : public QObject, private TScanEvents
@@ -55,6 +56,7 @@ class TCliCheck : public QObject, private TScanEvents
     void BatchDone() override;
 
     void StartNext();
+    bool OpenOutput();
     void Write(const std::string& text);
     void ShowProgress(bool last);
     void End(int status);
@@ -70,9 +72,13 @@ class TCliCheck : public QObject, private TScanEvents
     bool FEnded = false;
     bool FColour = false;
     int FStatus = CliSettled;
-    std::string FPending; // written out after each batch
+    int FExitStatus = CliSettled; // of End, for an end that came before the loop ran
+    std::string FPending;         // written out after each batch
     bool FWriteFailed = false;
-    std::unique_ptr<QSaveFile> FFile; // --output; else standard output
+    int FWriteStatus = CliBadInput; // the status a failed write ends the check with
+    // --output: a new regular file put in place whole, or a device, FIFO or terminal written as it
+    // is; none for standard output.
+    std::unique_ptr<QFileDevice> FFile;
     TTimeLeft FTimeLeft;
     std::chrono::steady_clock::time_point FShown; // the progress line last drawn
 };

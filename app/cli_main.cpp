@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
@@ -83,6 +84,39 @@ bool IsAddress(const QString& source)
            source.startsWith("https://", Qt::CaseInsensitive);
 }
 
+// "127.0.0.1", "127.0.0.1:5353", "::1", "[::1]:53", several joined by commas: what the DNS stage's
+// resolver takes.
+bool IsServerList(const std::string& servers)
+{
+    const QStringList items = QString::fromStdString(servers).split(',');
+    for (const QString& item : items) {
+        QString address = item.trimmed();
+        QString port;
+        if (address.startsWith('[')) {
+            const qsizetype close = address.indexOf(']');
+            if (close < 0)
+                return false;
+            port = address.mid(close + 1);
+            address = address.mid(1, close - 1);
+            if (!port.isEmpty() && !port.startsWith(':'))
+                return false;
+            port = port.mid(1);
+        } else if (address.count(':') == 1) {
+            port = address.section(':', 1);
+            address = address.section(':', 0, 0);
+        }
+        in6_addr binary{};
+        const QByteArray text = address.toLatin1();
+        if (::inet_pton(AF_INET, text.constData(), &binary) != 1 &&
+            ::inet_pton(AF_INET6, text.constData(), &binary) != 1)
+            return false;
+        bool ok = true;
+        if (!port.isNull() && (port.toInt(&ok) < 1 || !ok || port.toInt() > 65535))
+            return false;
+    }
+    return !items.isEmpty();
+}
+
 int ListSuffixes(const QCommandLineParser& parser)
 {
     std::vector<std::string> warnings;
@@ -109,6 +143,9 @@ int UpdateSuffixes(const QCommandLineParser& parser)
 {
     const QString dataFolder = CliDataFolder();
     const QString copy = BootstrapFileIn(dataFolder);
+    if (parser.isSet("bootstrap-url") && !IsAddress(parser.value("bootstrap-url")))
+        return Usage("--bootstrap-url takes an http:// or https:// address, not " +
+                     Local(parser.value("bootstrap-url")));
     const std::string address = parser.isSet("bootstrap-url") ? Local(parser.value("bootstrap-url"))
                                                               : TSuffixSources{}.BootstrapAddress;
     std::string why;
@@ -193,10 +230,13 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
         return Usage("--min and --max take a length from 1 to 63");
     if (options.MinChars > options.MaxChars)
         return Usage("--min is longer than --max");
-    if (parser.isSet("strip-numbers") || parser.isSet("keep-numbers"))
-        options.StripNumbers = parser.isSet("strip-numbers");
-    if (parser.isSet("strip-hashes") || parser.isSet("keep-hashes"))
-        options.StripHashes = parser.isSet("strip-hashes");
+    // Of two switches that undo each other, the last one given holds.
+    for (const QString& option : parser.optionNames()) {
+        if (option == "strip-numbers" || option == "keep-numbers")
+            options.StripNumbers = option == "strip-numbers";
+        if (option == "strip-hashes" || option == "keep-hashes")
+            options.StripHashes = option == "strip-hashes";
+    }
     if (parser.isSet("ignore")) {
         options.IgnoreWords = true;
         options.IgnorePhrases.clear();
@@ -248,6 +288,14 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     if (!suffixes)
         return Usage(why);
     const QStringList names = parser.values("name");
+    for (const QString& name : names)
+        if (name.contains('.'))
+            return Usage("--name takes a name without its suffix (" + Local(name) +
+                         "): give the suffix with --suffix");
+    const std::string dnsServer = Local(parser.value("dns-server"));
+    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
+        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
+                     dnsServer);
     if (sources.isEmpty() && names.isEmpty())
         return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
 
@@ -312,7 +360,6 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     session.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
     session.MakeLookup = [] { return std::make_unique<TWhoisLookup>(); };
     if (options.DnsFirst) {
-        const std::string dnsServer = Local(parser.value("dns-server"));
         session.MakeNsResolver = [dnsServer] { return MakeNsResolver(dnsServer); };
     }
     session.CacheFolder = Local(dataFolder);
@@ -355,8 +402,8 @@ int main(int argc, char* argv[])
         "  check [OPTIONS] [FILE|URL|-]...  check every word under every suffix\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
-        "Exit status: 0 every domain settled, 1 some not answered, 2 bad usage or unreadable input, "
-        "130 interrupted.");
+        "Exit status: 0 every domain settled, 1 some not answered, 2 bad usage, unreadable input or an "
+        "output that cannot be written, 130 interrupted, 141 standard output closed by its reader.");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument("command", "check, suffixes or update-suffixes");
@@ -365,14 +412,15 @@ int main(int argc, char* argv[])
          "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com).",
          "LIST"},
         {{"n", "name"},
-         "Check TEXT as the quick search does; * stands for each letter a to z. Repeatable.",
+         "Check TEXT (a name without its suffix) as the quick search does; * stands for each letter a to z. "
+         "Repeatable.",
          "TEXT"},
         {"suggest", "With --name: also the suggested names made from it."},
         {"min", "Shortest name checked (default 4).", "N"},
         {"max", "Longest name checked (default 10).", "N"},
-        {"strip-numbers", "Take digits out of the words."},
+        {"strip-numbers", "Take digits out of the words (of this and --keep-numbers, the last holds)."},
         {"keep-numbers", "Keep digits in the words."},
-        {"strip-hashes", "Take hyphens out of the words."},
+        {"strip-hashes", "Take hyphens out of the words (of this and --keep-hashes, the last holds)."},
         {"keep-hashes", "Keep hyphens in the words."},
         {"ignore", "Take PHRASE out of every name (see --ignore-way). Repeatable.", "PHRASE"},
         {"ignore-way", "Where --ignore phrases are taken from: begin, end or anywhere.", "WAY"},

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "HttpTestServer.h"
 #include "WhoisTestServer.h"
@@ -53,7 +55,8 @@ class CliTest : public testing::Test
     }
     QString CacheFile() const { return Folder.filePath("data/Sollentra/regi.com.cnf"); }
     // The program with its settings and data in the test's folder, and no display.
-    void Prepare(QProcess& process, const QStringList& arguments)
+    void Prepare(QProcess& process, const QStringList& arguments,
+                 const QStringList& command = {"check", "--no-dns"})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", Folder.path());
@@ -63,7 +66,7 @@ class CliTest : public testing::Test
         environment.remove("QT_QPA_PLATFORM");
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(Folder.path());
-        process.start(SOLLENTRA_CLI, QStringList{"check", "--no-dns"} + arguments);
+        process.start(SOLLENTRA_CLI, command + arguments);
     }
     TRun Run(const QStringList& arguments, const QByteArray& input = {})
     {
@@ -155,6 +158,9 @@ TEST_F(CliTest, BadUsageAndUnreadableInputEndWithTwoAndNameTheCulprit)
         {{"--min", "zero", "words.txt"}, "--min"},
         {{"--bogus", "words.txt"}, "bogus"},
         {{}, "nothing to check"},
+        {{"--dns-server", "notanaddress", "words.txt"}, "notanaddress"},
+        {{"--dns-server", "127.0.0.1:99999", "words.txt"}, "127.0.0.1:99999"},
+        {{"--name", "alpha.com"}, "alpha.com"},
     };
     QDir(Folder.path()).mkpath("data");
     for (const auto& one : cases) {
@@ -164,6 +170,66 @@ TEST_F(CliTest, BadUsageAndUnreadableInputEndWithTwoAndNameTheCulprit)
         EXPECT_FALSE(QFile::exists(Folder.filePath("out.txt"))) << one.Named;
     }
     EXPECT_TRUE(Server.Received().empty());
+}
+
+TEST_F(CliTest, ABootstrapAddressThatIsNoAddressIsBadUsage)
+{
+    QProcess process;
+    Prepare(process, {"--bootstrap-url", "notaurl"}, {"update-suffixes"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_NE(process.readAllStandardError().indexOf("notaurl"), -1);
+}
+
+TEST_F(CliTest, OfTwoSwitchesThatUndoEachOtherTheLastHolds)
+{
+    WriteFile("words.txt", "alpha2\n");
+    EXPECT_EQ(Run({"--recheck", "--keep-numbers", "--strip-numbers", "words.txt"}).Status, 0);
+    EXPECT_EQ(Run({"--recheck", "--strip-numbers", "--keep-numbers", "words.txt"}).Status, 0);
+    EXPECT_EQ(Server.Received(), (std::vector<std::string>{"alpha.com\r\n", "alpha2.com\r\n"}));
+}
+
+// Standard output whose reader is gone before the first row: the check ends at once, and says
+// so by its status alone.
+TEST_F(CliTest, AClosedPipeEndsTheCheckAtOnceWith141)
+{
+    for (const char* format : {"csv", "json", "text"}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        QProcess process;
+        process.setChildProcessModifier([&] { ::dup2(ends[1], STDOUT_FILENO); });
+        Prepare(process, {"-f", format, "--recheck", "words.txt"});
+        ::close(ends[1]);
+        ASSERT_TRUE(process.waitForFinished(10000)) << format << ": it hangs";
+        EXPECT_EQ(process.exitCode(), 141) << format;
+        EXPECT_EQ(process.readAllStandardError().toStdString(), "") << format;
+    }
+}
+
+TEST_F(CliTest, AnOutputThatIsNoRegularFileIsWrittenAsItIs)
+{
+    // A device node stays a device node.
+    const TRun null = Run({"-o", "/dev/null", "words.txt"});
+    EXPECT_EQ(null.Status, 0) << null.Err;
+    struct stat device
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+
+    // Standard output named as a file is standard output, appended to where the shell appends.
+    WriteFile("log.txt", "earlier\n");
+    QProcess process;
+    process.setStandardOutputFile(Folder.filePath("log.txt"), QIODevice::Append);
+    Prepare(process, {"--recheck", "-o", "/dev/stdout", "words.txt"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(Folder.filePath("log.txt")),
+              "earlier\navailable     alpha.com\nregistered    bravo.com\navailable     charlie.com\n");
+
+    const TRun dash = Run({"--recheck", "-o", "-", "words.txt"});
+    EXPECT_EQ(dash.Out, "available     alpha.com\nregistered    bravo.com\navailable     charlie.com\n");
 }
 
 TEST_F(CliTest, AnOutputFileAppearsWhole)
