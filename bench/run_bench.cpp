@@ -85,6 +85,7 @@ class TBenchWindow
     explicit TBenchWindow(TMainFormSetup setup)
     {
         setup.DataFolder = FData.path();
+        setup.VersionFileAddress = NoVersionFileAddress;
         Form = std::make_unique<TMainForm>(std::move(setup));
         Form->show();
     }

@@ -30,6 +30,10 @@ inline std::string ShownTaken(const std::string& domain)
     return "   Domain Name: " + domain + "\r\n   Registrar: Example Registrar\r\n" + EndOfRecord;
 }
 
+// A version file on loopback where nothing listens: a window made for a test or a benchmark checks
+// for updates, and must never reach beyond this machine to do so.
+inline constexpr const char* NoVersionFileAddress = "http://127.0.0.1:9/verno.txt";
+
 inline TWhoisServerTable LoopbackServers(uint16_t port)
 {
     TWhoisServerTable servers = DefaultWhoisServers();

@@ -133,6 +133,7 @@ TEST_F(MainFormQuickTest, AHandOffTheDesktopCannotTakeSaysSoAndShowsTheAddress)
     setup.WhoisServers = LoopbackServers(Server->Port());
     setup.DataFolder = Data.path();
     setup.OpenUrl = [](const QUrl&) { return false; };
+    setup.VersionFileAddress = NoVersionFileAddress;
     Form = std::make_unique<TMainForm>(std::move(setup));
     QTest::mouseClick(Find<QWidget>("Image1"), Qt::LeftButton);
     ASSERT_EQ(ShownTexts(TModalKind::Information).size(), 1);
