@@ -329,11 +329,12 @@ TEST(WhoisClient, AStopEndsTheQueryAtOnceAndLeavesNoAnswer)
         auto client = ClientFor(c.port);
         client.ConnectTimeoutMs = 0;
         TStopSignal stop;
-        std::thread stopper([&stop] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The stop is due 300 ms from the instant the clock starts, however late the thread runs.
+        const auto start = Clock::now();
+        std::thread stopper([&stop, start] {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(300));
             stop.Raise();
         });
-        const auto start = Clock::now();
         std::string answer;
         EXPECT_EQ(client.Query(answer, &stop), TQueryResult::Aborted) << c.what;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
