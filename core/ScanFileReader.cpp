@@ -15,8 +15,9 @@ constexpr char EndOfFileMark = 26;
 
 } // namespace
 
-TScanFileReader::TScanFileReader(const std::string& fileName)
-    : FFileName(fileName), FFile(std::fopen(fileName.c_str(), "rb")), FBuffer(BlockSize)
+TScanFileReader::TScanFileReader(const std::string& fileName, TEnd end)
+    : FFileName(fileName), FFile(std::fopen(fileName.c_str(), "rb")), FBuffer(BlockSize),
+      FEndMark(end == TEnd::AtCtrlZ ? EndOfFileMark : '\n')
 {
     if (!FFile) {
         throw std::runtime_error("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
@@ -45,7 +46,7 @@ bool TScanFileReader::ReadLine(std::string& line)
         const char* const block = FBuffer.data();
         const std::size_t limit = std::min(FEnd, FPos + (TScanFileReader::MaxLineBytes - line.size()));
         std::size_t stop = FPos;
-        while (stop < limit && block[stop] != '\n' && block[stop] != '\r' && block[stop] != EndOfFileMark) {
+        while (stop < limit && block[stop] != '\n' && block[stop] != '\r' && block[stop] != FEndMark) {
             ++stop;
         }
         line.append(block + FPos, stop - FPos);
@@ -61,7 +62,7 @@ bool TScanFileReader::ReadLine(std::string& line)
         if (mark == '\n') {
             return true;
         }
-        if (mark == EndOfFileMark) {
+        if (mark == FEndMark) {
             FAtEnd = true;
             break;
         }

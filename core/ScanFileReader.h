@@ -1,8 +1,9 @@
 // Streaming line reader for scan files and cache files: plain 8-bit text read in fixed-size blocks,
 // so a file of any size costs one block plus the longest line in memory.
 //
-// A line ends at LF or CR LF; a CR not followed by LF is dropped; byte 26 (Ctrl-Z) ends the file;
-// a last line without a line end still counts. A line longer than MaxLineBytes goes on as the next
+// A line ends at LF or CR LF; a CR not followed by LF is dropped; byte 26 (Ctrl-Z) ends a text
+// file, as editors of DOS wrote one (a file the program wrote itself is read to its end); a last line
+// without a line end still counts. A line longer than MaxLineBytes goes on as the next
 // line, so memory stays bounded whatever the file holds (a word across the cut is cut in two).
 #pragma once
 
@@ -22,8 +23,14 @@ class TScanFileReader
   public:
     static constexpr std::size_t MaxLineBytes = 1024 * 1024;
 
+    enum class TEnd
+    {
+        AtCtrlZ,   // a text file of any origin
+        AtLastByte // a file of the program's own, whose every byte is data
+    };
+
     // Opens fileName for reading; throws std::runtime_error naming the file when it cannot be opened.
-    explicit TScanFileReader(const std::string& fileName);
+    explicit TScanFileReader(const std::string& fileName, TEnd end = TEnd::AtCtrlZ);
 
     // Puts the next line, without its line end, into line; false at the end of the file.
     // Throws std::runtime_error naming the file on a read error.
@@ -50,4 +57,5 @@ class TScanFileReader
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
     bool FAtEnd = false;
+    char FEndMark; // byte 26, or a line end's byte, which never ends the file
 };

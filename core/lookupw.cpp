@@ -36,7 +36,7 @@ void MergeFromFile(TStringHashTrie& names, const std::string& fileName, std::uin
     if (!std::filesystem::exists(fileName)) {
         return;
     }
-    TScanFileReader reader(fileName);
+    TScanFileReader reader(fileName, TScanFileReader::TEnd::AtLastByte);
     std::string line;
     while (reader.ReadLine(line)) {
         if (!names.Lookup(line)) {
@@ -102,7 +102,8 @@ void TWhoisCache::Load()
     if (!std::filesystem::exists(FFileName)) {
         CreateEmptyFile(FFileName);
     } else {
-        TScanFileReader reader(FFileName);
+        // Every byte is a name's: a Ctrl-Z or a binary tail must not cut off the names after it.
+        TScanFileReader reader(FFileName, TScanFileReader::TEnd::AtLastByte);
         std::string line;
         while (reader.ReadLine(line)) {
             names.Insert(line, counter++);

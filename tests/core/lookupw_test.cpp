@@ -71,6 +71,22 @@ TEST_F(Cache, NamesMakeTheRoundTripThroughTheFile)
     EXPECT_TRUE(again.Contains("dELTA"));
 }
 
+// A Ctrl-Z ends a text file of DOS, but in a cache every byte is a name's: the names after a stray
+// one, or after a binary tail, used to go at the next save.
+TEST_F(Cache, ACtrlZOrBinaryBytesCutNoNameOff)
+{
+    std::string binary;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != '\r' && byte != '\n')
+            binary += char(byte);
+    WriteFile(ComFile, "alpha\r\n\x1a\r\nbravo\r\n" + binary + "\r\ncharlie\r\n");
+    Com.Load();
+    for (const char* name : {"alpha", "bravo", "charlie"})
+        EXPECT_TRUE(Com.Contains(name)) << name;
+    Com.Save();
+    EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"alpha", "\x1a", "bravo", binary, "charlie"}));
+}
+
 TEST_F(Cache, AMissingFileIsCreatedEmptyAndNothingIsWrittenBeforeALoad)
 {
     Com.Add("early");
