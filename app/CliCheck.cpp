@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,13 +154,26 @@ void TCliCheck::BatchDone()
     FSession.Registered.Clear();
     FSession.Available.Clear();
     FSession.NotAnswered.Clear();
+    // Rows never land on the progress line: it goes, and comes back below them.
+    const bool cleared = !FPending.empty() && FProgressShown;
+    if (cleared)
+        ClearProgress();
     Write(FPending);
     FPending.clear();
+    if (cleared)
+        FShown = {};
     ShowProgress(false);
+}
+
+void TCliCheck::Status(const std::string& text)
+{
+    ClearProgress();
+    std::cerr << "sollentra-cli: " << text << '\n';
 }
 
 void TCliCheck::Finished(const TFinished& finished)
 {
+    ClearProgress();
     for (const std::string& refusal : finished.Refusals)
         std::cerr << "sollentra-cli: " << refusal << '\n';
     if (!finished.Error.empty()) {
@@ -221,7 +235,20 @@ void TCliCheck::ShowProgress(bool last)
         if (const std::string allows = PaceText(pace->Registry, pace->SpacingMs); !allows.empty())
             line += "; " + allows;
     }
+    // Wider than the terminal, the line would wrap, and each redraw would leave one line more.
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && line.size() >= size.ws_col)
+        line.resize(size.ws_col - 1);
     std::cerr << "\r\033[K" << line << (last ? "\n" : "") << std::flush;
+    FProgressShown = !last;
+}
+
+void TCliCheck::ClearProgress()
+{
+    if (!FProgressShown)
+        return;
+    std::cerr << "\r\033[K" << std::flush;
+    FProgressShown = false;
 }
 
 void TCliCheck::End(int status)

@@ -53,12 +53,14 @@ class TCliCheck : public QObject, private TScanEvents
   private:
     void NameSettled(const TSettled& settled) override;
     void Finished(const TFinished& finished) override;
+    void Status(const std::string& text) override;
     void BatchDone() override;
 
     void StartNext();
     bool OpenOutput();
     void Write(const std::string& text);
     void ShowProgress(bool last);
+    void ClearProgress();
     void End(int status);
 
     TCliCheckSetup FSetup;
@@ -81,4 +83,5 @@ class TCliCheck : public QObject, private TScanEvents
     std::unique_ptr<QFileDevice> FFile;
     TTimeLeft FTimeLeft;
     std::chrono::steady_clock::time_point FShown; // the progress line last drawn
+    bool FProgressShown = false;                  // and still on the terminal
 };

@@ -25,6 +25,7 @@
 #include "ScanFileReader.h"
 #include "SuffixTable.h"
 #include "WhoisLookup.h"
+#include "lookupw.h"
 
 namespace {
 constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
@@ -212,6 +213,8 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     std::vector<std::string> warnings;
     TCliDefaults defaults = ReadCliDefaults(warnings);
     const QString dataFolder = CliDataFolder();
+    // What saves killed midway left behind (the window clears it at its start too).
+    RemoveUnfinishedSaves(Local(dataFolder));
     TWhoisServerTable table = CliRegistryTable(dataFolder, warnings);
     Warn(warnings);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "SafeFile.h"
 
@@ -13,11 +14,25 @@ long DayOf(std::time_t time)
 }
 } // namespace
 
-TRegistryBudgets::TRegistryBudgets(std::string path) : FPath(std::move(path)), FBudgets(Read(FPath)) {}
+TRegistryBudgets::TRegistryBudgets(std::string path, std::time_t now) : FPath(std::move(path))
+{
+    int dropped = 0;
+    FBudgets = Read(FPath, now, dropped);
+    if (dropped > 0)
+        FDoubts = "The registries' budgets in " + FPath + " held " + std::to_string(dropped) +
+                  (dropped == 1 ? " line" : " lines") +
+                  " dated in the future or naming a wait of more than a day; they were dropped.";
+}
+
+std::string TRegistryBudgets::TakeDoubts()
+{
+    const std::lock_guard lock(FLock);
+    return std::exchange(FDoubts, {});
+}
 
 // A line: the registry, the day, the questions that day, the time it may be asked again; blanks
 // between, as no registry's name holds one.
-TRegistryBudgets::TBudgets TRegistryBudgets::Read(const std::string& path)
+TRegistryBudgets::TBudgets TRegistryBudgets::Read(const std::string& path, std::time_t now, int& dropped)
 {
     TBudgets budgets;
     std::ifstream file(path);
@@ -29,6 +44,11 @@ TRegistryBudgets::TBudgets TRegistryBudgets::Read(const std::string& path)
         long long wait = 0;
         if (fields >> registry >> budget.Day >> budget.Count >> wait && budget.Count >= 0) {
             budget.Wait = std::time_t(wait);
+            // A day to come would stop all counting until it came; a wait of years, all asking.
+            if (budget.Day > DayOf(now) || budget.Wait > now + LongestWait) {
+                ++dropped;
+                continue;
+            }
             budgets[registry] = budget;
         }
     }
@@ -90,7 +110,8 @@ void TRegistryBudgets::Save()
     try {
         const TSaveLock file(FPath, what);
         // What the others saved since, with this copy's questions added on the same day.
-        merged = Read(FPath);
+        int dropped = 0;
+        merged = Read(FPath, std::time(nullptr), dropped);
         for (const auto& [registry, budget] : mine) {
             TBudget& theirs = merged[registry];
             if (theirs.Day == budget.Day)
@@ -130,16 +151,22 @@ void TRegistryBudgets::Save()
     }
 }
 
-void TRegistryBudgets::SaveIfDue(std::chrono::steady_clock::time_point now)
+std::optional<std::string> TRegistryBudgets::SaveIfDue(std::chrono::steady_clock::time_point now)
 {
     {
         const std::lock_guard lock(FLock);
         if (!FChanged || now - FLastSave < SaveInterval)
-            return;
+            return std::nullopt;
         FLastSave = now;
     }
     try {
         Save();
-    } catch (const std::runtime_error&) {
+        const std::lock_guard lock(FLock);
+        FSaveFailing = false;
+    } catch (const std::runtime_error& error) {
+        const std::lock_guard lock(FLock);
+        if (!std::exchange(FSaveFailing, true))
+            return std::string(error.what()) + ": the questions asked are counted until the program ends.";
     }
+    return std::nullopt;
 }

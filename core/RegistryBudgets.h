@@ -15,11 +15,17 @@ class TRegistryBudgets
 {
   public:
     static constexpr const char* FileName = "budgets.txt";
-    // The least time between two saves during a run.
-    static constexpr std::chrono::seconds SaveInterval{30};
+    // The least time between two saves during a run: what a kill may lose of the counting.
+    static constexpr std::chrono::seconds SaveInterval{2};
+    // A registry's wait longer than this is not believed: no registry asks for more.
+    static constexpr std::time_t LongestWait = 24 * 60 * 60;
 
-    // Reads path when it exists; a line that cannot be read is passed over.
-    explicit TRegistryBudgets(std::string path);
+    // Reads path when it exists; a line that cannot be read is passed over, and so is one that is
+    // not believed at now: dated after today, or naming a wait of more than LongestWait.
+    explicit TRegistryBudgets(std::string path, std::time_t now = std::time(nullptr));
+
+    // What the reading passed over as not believed, to be said once; empty after the first call.
+    std::string TakeDoubts();
 
     // One more question to registry, now.
     void Asked(const std::string& registry, std::time_t now);
@@ -35,8 +41,8 @@ class TRegistryBudgets
     // meanwhile.
     void Save();
     // Saves when something changed and the last save is SaveInterval past; a failure is left for
-    // the next one.
-    void SaveIfDue(std::chrono::steady_clock::time_point now);
+    // the next one, and the first of a row of failures is returned, to be said at once.
+    std::optional<std::string> SaveIfDue(std::chrono::steady_clock::time_point now);
 
   private:
     struct TBudget
@@ -47,12 +53,15 @@ class TRegistryBudgets
         std::time_t Wait = 0; // not to be asked before
     };
     using TBudgets = std::map<std::string, TBudget, std::less<>>;
-    static TBudgets Read(const std::string& path);
+    // dropped: how many lines were not believed.
+    static TBudgets Read(const std::string& path, std::time_t now, int& dropped);
 
     std::string FPath;
     std::mutex FSaveLock; // one save at a time; taken before FLock
     mutable std::mutex FLock;
     TBudgets FBudgets;
     bool FChanged = false;
+    bool FSaveFailing = false;
+    std::string FDoubts;
     std::chrono::steady_clock::time_point FLastSave = std::chrono::steady_clock::now();
 };

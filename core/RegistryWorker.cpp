@@ -147,7 +147,9 @@ void TRegistryWorker::Handle(const TQuestion& question)
         run.Budgets->WaitUntil(budget,
                                std::time(nullptr) + std::time_t(std::ceil(*result.Verdict.WaitSeconds)));
     if (run.Budgets)
-        run.Budgets->SaveIfDue(std::chrono::steady_clock::now());
+        if (const std::optional<std::string> failure =
+                run.Budgets->SaveIfDue(std::chrono::steady_clock::now()))
+            FSink.Status(run, *failure);
     if (result.Verdict.Kind == TVerdictKind::Taken && result.Verdict.Recognised && question.Cache) {
         question.Cache->Add(question.AskedName());
         question.Cache->FlushIfDue(std::chrono::steady_clock::now());

@@ -133,6 +133,8 @@ std::string TScanSession::Start(TScanRequest request)
     run->Budgets = &FBudgets;
     FCurrent = std::make_unique<TCurrent>();
     FCurrent->Run = run;
+    if (std::string doubts = FBudgets.TakeDoubts(); !doubts.empty())
+        Post(TStatusEvent{std::move(doubts)});
     FCurrent->Feeder = std::thread([this, run, request = std::move(request)] { Feed(run, request); });
     return {};
 }
@@ -355,8 +357,20 @@ void TScanSession::FinishIfDone(TCommandRun& run)
 {
     if (!run.Fed.load(std::memory_order_acquire) || run.Outstanding.load(std::memory_order_acquire) != 0)
         return;
-    if (!run.FinishPosted.exchange(true, std::memory_order_acq_rel))
-        Post(TFinishedEvent{});
+    if (run.FinishPosted.exchange(true, std::memory_order_acq_rel))
+        return;
+    // What the run found and asked is kept as soon as it ends: a program killed later loses none.
+    try {
+        SaveCaches();
+    } catch (const std::runtime_error& failure) {
+        Post(TStatusEvent{failure.what()});
+    }
+    try {
+        FBudgets.Save();
+    } catch (const std::runtime_error& failure) {
+        Post(TStatusEvent{failure.what()});
+    }
+    Post(TFinishedEvent{});
 }
 
 // --- The workers' results --------------------------------------------------------------------

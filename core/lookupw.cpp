@@ -1,6 +1,7 @@
 // The WHOIS result cache: names found registered for one suffix, in memory and on disk.
 #include "lookupw.h"
 
+#include "RegistryBudgets.h"
 #include "SafeFile.h"
 #include "ScanFileReader.h"
 
@@ -68,13 +69,16 @@ bool IsCacheFileName(const std::string& name)
     return name.starts_with("regi") && name.ends_with(".cnf");
 }
 
-// "regi.com.cnf.Ab12Cd": a save's temporary file, as mkostemp names it.
+// "regi.com.cnf.Ab12Cd" or "budgets.txt.Ab12Cd": a save's temporary file, as mkostemp names it.
 bool IsUnfinishedSave(const std::string& name)
 {
-    const std::size_t at = name.rfind(".cnf.");
-    if (!name.starts_with("regi") || at == std::string::npos || name.size() != at + 5 + 6)
+    constexpr std::size_t Tail = 7; // "." and six letters or digits
+    if (name.size() <= Tail || name[name.size() - Tail] != '.')
         return false;
-    for (std::size_t i = at + 5; i < name.size(); ++i)
+    const std::string saved = name.substr(0, name.size() - Tail);
+    if (!IsCacheFileName(saved) && saved != TRegistryBudgets::FileName)
+        return false;
+    for (std::size_t i = name.size() - Tail + 1; i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i])))
             return false;
     return true;

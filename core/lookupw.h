@@ -19,8 +19,8 @@
 class TWhoisCache
 {
   public:
-    // How often a run writes the cache to its file while it goes on, so a crash loses little.
-    static constexpr std::chrono::seconds FlushInterval{60};
+    // How often a run writes the cache to its file while names arrive, so a crash loses little.
+    static constexpr std::chrono::seconds FlushInterval{10};
 
     explicit TWhoisCache(std::string fileName) : FFileName(std::move(fileName)) {}
 
@@ -76,5 +76,5 @@ std::filesystem::path UserDataFolder(const char* dataHome, const char* home);
 std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes what saves that never ended left in folder: their temporary files
-// ("regi<suffix>.cnf.XXXXXX"). Returns how many went.
+// ("regi<suffix>.cnf.XXXXXX", "budgets.txt.XXXXXX"). Returns how many went.
 std::size_t RemoveUnfinishedSaves(const std::filesystem::path& folder);

@@ -80,4 +80,39 @@ TEST(RegistryBudgets, LinesThatCannotBeReadArePassedOverAndAFailedSaveSaysWhy)
     EXPECT_EQ(nowhere.AskedToday("whois.nic.uk:43", Noon), 1) << "nothing lost";
 }
 
+// A day to come stopped all counting until it came, and a wait till 9999 blocked a registry for
+// good; neither is anything a registry said.
+TEST(RegistryBudgets, ADayToComeOrAWaitOfMoreThanADayIsNotBelievedAndSaidOnce)
+{
+    TTempFolder folder;
+    const std::string path = folder.File(TRegistryBudgets::FileName);
+    const long today = long(Noon / Day);
+    WriteFile(path, "whois.nic.uk:43 " + std::to_string(today + 30) + " 999 0\n" + "whois.pir.org:43 " +
+                        std::to_string(today) + " 5 253402214400\n" + "whois.nic.biz:43 " +
+                        std::to_string(today) + " 3 " + std::to_string(Noon + 3600) + "\n");
+    TRegistryBudgets budgets(path, Noon);
+    budgets.Asked("whois.nic.uk:43", Noon);
+    EXPECT_EQ(budgets.AskedToday("whois.nic.uk:43", Noon), 1);
+    EXPECT_EQ(budgets.NotBefore("whois.pir.org:43", Noon), std::nullopt);
+    EXPECT_EQ(budgets.AskedToday("whois.nic.biz:43", Noon), 3) << "a line to believe stays";
+    EXPECT_EQ(budgets.NotBefore("whois.nic.biz:43", Noon), Noon + 3600);
+    const std::string doubts = budgets.TakeDoubts();
+    EXPECT_NE(doubts.find("2 lines"), std::string::npos) << doubts;
+    EXPECT_EQ(budgets.TakeDoubts(), "") << "said once";
+}
+
+TEST(RegistryBudgets, ABudgetThatCannotBeSavedIsSaidAtOnceAndOnce)
+{
+    TTempFolder folder;
+    TRegistryBudgets budgets(folder.File("missing/budgets.txt"));
+    auto now = std::chrono::steady_clock::now();
+    budgets.Asked("whois.nic.uk:43", Noon);
+    const std::optional<std::string> failure = budgets.SaveIfDue(now += TRegistryBudgets::SaveInterval);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("missing/budgets.txt"), std::string::npos) << *failure;
+    budgets.Asked("whois.nic.uk:43", Noon);
+    EXPECT_EQ(budgets.SaveIfDue(now += TRegistryBudgets::SaveInterval), std::nullopt) << "said once";
+    EXPECT_EQ(budgets.AskedToday("whois.nic.uk:43", Noon), 2) << "and still counted";
+}
+
 } // namespace

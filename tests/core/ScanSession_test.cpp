@@ -465,6 +465,18 @@ TEST_F(ScanSession, ARegistrysDailyBudgetIsCountedAcrossProgramStarts)
     EXPECT_EQ(over[0].Limit, 1000);
 }
 
+// The program may be killed any time after a run: what the run found and asked is on disk by its end.
+TEST_F(ScanSession, ARunsFindsAndQuestionsAreSavedByItsEnd)
+{
+    Run("alpha bravo\n", {".co.uk"});
+    TWhoisCache written(CacheFileFor(Folder.File(""), ".co.uk"));
+    written.Load();
+    EXPECT_TRUE(written.Contains("alpha"));
+    EXPECT_TRUE(written.Contains("bravo"));
+    const TRegistryBudgets budgets(Folder.File(TRegistryBudgets::FileName));
+    EXPECT_EQ(budgets.AskedToday("whois.nic.uk:43", std::time(nullptr)), 2);
+}
+
 TEST_F(ScanSession, AWaitARegistryNamedHoldsItBackPastARestart)
 {
     Script.Limited = {{"alpha", 3600}};

@@ -160,7 +160,7 @@ TEST_F(Cache, TwoProcessesSavingOneCacheLoseNothing)
     EXPECT_EQ(lines.count("parent0x0"), 1u);
 }
 
-TEST_F(Cache, ARunWritesItsFindsOnceAMinuteAndOnlyWhenSomethingChanged)
+TEST_F(Cache, ARunWritesItsFindsEveryFewSecondsAndOnlyWhenSomethingChanged)
 {
     using Clock = std::chrono::steady_clock;
     Com.Load();
@@ -218,7 +218,11 @@ TEST(CacheFolder, CachesOfTheStartUpFolderMoveOnceAndLeftOversOfSavesGo)
     WriteFile(data.File("regi.com.cnf.Ab12Cd"), "half a save");
     WriteFile(data.File("regi.com.cnf.lock"), "");
     WriteFile(data.File("regi.com.cnf.toolong1"), "not a save's");
-    EXPECT_EQ(RemoveUnfinishedSaves(data.File("")), 1u);
+    WriteFile(data.File("budgets.txt.Xy34Zw"), "half a save");
+    WriteFile(data.File("notes.txt.Xy34Zw"), "not ours");
+    EXPECT_EQ(RemoveUnfinishedSaves(data.File("")), 2u);
+    EXPECT_FALSE(std::filesystem::exists(data.File("budgets.txt.Xy34Zw")));
+    EXPECT_TRUE(std::filesystem::exists(data.File("notes.txt.Xy34Zw")));
     EXPECT_FALSE(std::filesystem::exists(data.File("regi.com.cnf.Ab12Cd")));
     EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf.lock")));
     EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf.toolong1")));
