@@ -4,11 +4,13 @@
 #include <cmath>
 #include <ctime>
 
+#include "QuestionSpill.h"
 #include "RegistryBudgets.h"
 #include "lookupw.h"
 
 TRegistryWorker::TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink)
-    : FLookup(std::move(lookup)), FSink(sink), FThread(&TRegistryWorker::Run, this)
+    : FLookup(std::move(lookup)), FSink(sink), FSpill(std::make_unique<TQuestionSpill>()),
+      FThread(&TRegistryWorker::Run, this)
 {
 }
 
@@ -19,33 +21,22 @@ TRegistryWorker::~TRegistryWorker()
         FQuit = true;
     }
     FWork.notify_all();
-    FSpace.notify_all();
     FThread.join();
 }
 
 bool TRegistryWorker::Push(TQuestion question)
 {
     std::unique_lock lock(FLock);
-    const TStopSignal& stop = question.Run->Stop;
-    // A full queue is refilled once half of it is asked, not one question at a time: the two
-    // threads would wake each other for every name.
-    if (FQueue.size() >= MaxQueued)
-        FSpace.wait(lock, [&] { return FQueue.size() < MaxQueued / 2 || stop.Raised() || FQuit; });
-    if (stop.Raised() || FQuit)
+    if (question.Run->Stop.Raised() || FQuit)
         return false;
-    FQueue.push_back(std::move(question));
+    if (FQueue.size() < MaxQueued && FSpill->Empty())
+        FQueue.push_back(std::move(question));
+    else
+        FSpill->Push(question);
+    FBacklog.fetch_add(1, std::memory_order_acq_rel);
     lock.unlock();
     FWork.notify_one();
     return true;
-}
-
-void TRegistryWorker::WakeWaiting()
-{
-    // Taken and let go, so that a Push between its test and its wait cannot miss the wake.
-    {
-        const std::lock_guard lock(FLock);
-    }
-    FSpace.notify_all();
 }
 
 std::optional<std::size_t> TRegistryWorker::FrontLine() const
@@ -71,10 +62,15 @@ void TRegistryWorker::Run()
             question = std::move(FQueue.front());
             FQueue.pop_front();
             FInFlightLine = question.Line;
-            room = FQueue.size() + 1 == MaxQueued / 2;
+            // The spill moves up in batches, not a question at a time.
+            if (FQueue.size() < MaxQueued / 2)
+                while (FQueue.size() < MaxQueued && !FSpill->Empty())
+                    FQueue.push_back(FSpill->Pop());
+            // Below half, from half: every time the feeder's wait may end.
+            room = FBacklog.fetch_sub(1, std::memory_order_acq_rel) == MaxQueued / 2;
         }
         if (room)
-            FSpace.notify_one();
+            FSink.Room();
         Handle(question);
         {
             const std::lock_guard lock(FLock);

@@ -1,7 +1,9 @@
 // One registry's worker: a thread of its own with its own lookup (its WHOIS client, RDAP handle and
 // pace), asking the questions for that registry strictly one after another, in the order the
-// command put them, while the workers of other registries ask theirs at the same time. Its queue is
-// bounded: a command that feeds faster than the registry answers waits for room.
+// command put them, while the workers of other registries ask theirs at the same time. It takes
+// every question at once: what its queue has no room for waits in a compact spill, so a slow
+// registry never holds back the feeder of the others; the feeder itself waits while every registry
+// of its run has a full queue (TScanSession), which bounds a run's memory.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "Verdict.h"
 #include "Wait.h"
 
+class TQuestionSpill;
 class TRegistryBudgets;
 class TWhoisCache;
 
@@ -73,6 +76,8 @@ class TWorkerSink
     virtual void Status(const TCommandRun& run, const std::string& text) = 0;
     // The question is done with, answered or not.
     virtual void Done(const TQuestion& question) = 0;
+    // The worker's backlog fell below half its queue: a feeder waiting for room may go on.
+    virtual void Room() = 0;
 };
 
 class TRegistryWorker
@@ -86,10 +91,10 @@ class TRegistryWorker
     TRegistryWorker(const TRegistryWorker&) = delete;
     TRegistryWorker& operator=(const TRegistryWorker&) = delete;
 
-    // Queues question, waiting while the queue is full; false when its command was stopped first.
+    // Queues question, in the spill when the queue is full; false when its command was stopped.
     bool Push(TQuestion question);
-    // Wakes a Push waiting for room, to see its command's stop.
-    void WakeWaiting();
+    // The questions queued or spilled and not yet taken up.
+    std::size_t Backlog() const { return FBacklog.load(std::memory_order_acquire); }
     // The line of the first question not yet done (in flight or queued); none when there is none.
     std::optional<std::size_t> FrontLine() const;
 
@@ -103,9 +108,10 @@ class TRegistryWorker
     std::unique_ptr<TNameLookup> FLookup;
     TWorkerSink& FSink;
     mutable std::mutex FLock;
-    std::condition_variable FWork;  // a question came, or the worker is to quit
-    std::condition_variable FSpace; // room came in the queue, or a stop
-    std::deque<TQuestion> FQueue;
+    std::condition_variable FWork;          // a question came, or the worker is to quit
+    std::deque<TQuestion> FQueue;           // MaxQueued at most, the oldest questions
+    std::unique_ptr<TQuestionSpill> FSpill; // the questions after those, in order
+    std::atomic<std::size_t> FBacklog{0};
     std::optional<std::size_t> FInFlightLine;
     bool FQuit = false;
     std::uint64_t FLastRun = 0;

@@ -149,9 +149,7 @@ void TScanSession::Stop()
         const std::lock_guard lock(FEventsLock);
     }
     FRoom.notify_all();
-    const std::lock_guard lock(FWorkersLock);
-    for (const auto& [key, worker] : FWorkers)
-        worker->WakeWaiting();
+    Room();
 }
 
 void TScanSession::SaveCaches()
@@ -242,8 +240,11 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
     const std::vector<std::string> noPhrases;
     const std::vector<std::string>& phrases = options.IgnoreWords ? options.IgnorePhrases : noPhrases;
     std::vector<TWhoisCache*> caches;
-    for (const std::string& suffix : request.Suffixes)
+    std::vector<const TRegistryWorker*> workers;
+    for (const std::string& suffix : request.Suffixes) {
         caches.push_back(options.UseCache ? &CacheFor(suffix) : nullptr);
+        workers.push_back(&WorkerFor(*run, suffix));
+    }
 
     // The DNS stage, when the run asks the DNS first: every question passes it on its way.
     std::unique_ptr<TDnsStage> dns;
@@ -261,6 +262,8 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
             Post(TStatusEvent{"The DNS has no servers to ask here: every name goes to its registry."});
     }
     const auto dispatch = [&](TQuestion question) {
+        if (!WaitForRoom(*run, workers))
+            return false;
         if (!dns)
             return Dispatch(std::move(question));
         run->Outstanding.fetch_add(1, std::memory_order_acq_rel);
@@ -322,6 +325,29 @@ bool TScanSession::Dispatch(TQuestion question)
         return true;
     run.Outstanding.fetch_sub(1, std::memory_order_acq_rel);
     return false;
+}
+
+bool TScanSession::WaitForRoom(const TCommandRun& run, const std::vector<const TRegistryWorker*>& workers)
+{
+    const auto anyBelow = [&](std::size_t backlog) {
+        return std::any_of(workers.begin(), workers.end(),
+                           [backlog](const TRegistryWorker* worker) { return worker->Backlog() < backlog; });
+    };
+    if (anyBelow(TRegistryWorker::MaxQueued))
+        return !run.Stop.Raised();
+    // Once all are full, the feeder goes on when one has asked half its queue, not at each answer.
+    std::unique_lock lock(FFeedLock);
+    FFeedRoom.wait(lock, [&] { return anyBelow(TRegistryWorker::MaxQueued / 2) || run.Stop.Raised(); });
+    return !run.Stop.Raised();
+}
+
+void TScanSession::Room()
+{
+    // Taken and let go, so that a feeder between its test and its wait cannot miss the wake.
+    {
+        const std::lock_guard lock(FFeedLock);
+    }
+    FFeedRoom.notify_all();
 }
 
 TRegistryWorker& TScanSession::WorkerFor(const TCommandRun& run, const std::string& suffix)

@@ -149,12 +149,16 @@ class TScanSession : private TWorkerSink
     void DetailsFound(const TQuestion& question, TDetails details) override;
     void Status(const TCommandRun& run, const std::string& text) override;
     void Done(const TQuestion& question) override;
+    void Room() override;
 
     // The feeder's thread: every question of the command, to its registry's worker.
     void Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     void FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     // Hands question to its registry's worker; false once the command is stopped.
     bool Dispatch(TQuestion question);
+    // Waits while every one of workers has a full queue, so that a run's questions do not pile up
+    // without bound, but any registry with room keeps the feeder going; false once run is stopped.
+    bool WaitForRoom(const TCommandRun& run, const std::vector<const TRegistryWorker*>& workers);
     TRegistryWorker& WorkerFor(const TCommandRun& run, const std::string& suffix);
     // The cache of suffix, loaded; throws when its file cannot be read.
     TWhoisCache& CacheFor(const std::string& suffix);
@@ -176,6 +180,8 @@ class TScanSession : private TWorkerSink
     std::map<std::string, std::unique_ptr<TRegistryWorker>> FWorkers; // by RegistryOf
     std::map<std::string, TWhoisServer> FWorkerRows;                  // the registry of each
     TRegistryBudgets FBudgets;
+    std::mutex FFeedLock;
+    std::condition_variable FFeedRoom; // a worker's backlog fell to half its queue, or a stop
 
     std::mutex FCachesLock;
     std::map<std::string, std::unique_ptr<TWhoisCache>, std::less<>> FCaches; // by suffix

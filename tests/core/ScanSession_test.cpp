@@ -31,7 +31,8 @@ struct TScript
 {
     std::mutex Lock;
     std::set<std::string> Free, Unanswered, Unrecognised, Hanging;
-    std::map<std::string, double> Limited; // refused for the limit, naming a wait of so many seconds
+    std::set<std::string> HangingRegistries; // hosts that answer no question until a stop
+    std::map<std::string, double> Limited;   // refused for the limit, naming a wait of so many seconds
     std::chrono::milliseconds Delay{0};
     TNames Asked;
     std::map<std::string, TNames> AskedOf; // by registry host
@@ -58,7 +59,8 @@ class TScriptedLookup : public TNameLookup
             int& inFlight = ++FScript.InFlight[registry.Host];
             FScript.MostInFlight[registry.Host] = std::max(FScript.MostInFlight[registry.Host], inFlight);
             FScript.MostTotalInFlight = std::max(FScript.MostTotalInFlight, ++FScript.TotalInFlight);
-            hanging = FScript.Hanging.count(std::string(name)) != 0;
+            hanging = FScript.Hanging.count(std::string(name)) != 0 ||
+                      FScript.HangingRegistries.count(registry.Host) != 0;
             delay = FScript.Delay;
         }
         if (OnStatus && delay > 0ms)
@@ -370,6 +372,40 @@ TEST_F(ScanSession, AnOwnerThatDoesNotDrainHoldsTheWorkersBackAndLosesNothing)
     ASSERT_EQ(Session->Start(request), "");
     std::this_thread::sleep_for(100ms);
     Session.reset();
+}
+
+// A registry that answers nothing must not hold back one that answers: the feeder used to wait for
+// room in the slow one's full queue, and the healthy one sat idle after 4,096 names.
+TEST_F(ScanSession, ARegistryThatAnswersNothingHoldsNoOtherBack)
+{
+    constexpr std::size_t Count = 3 * TRegistryWorker::MaxQueued;
+    std::string text;
+    for (std::size_t i = 0; i < Count; ++i) {
+        std::string name = "n";
+        for (std::size_t n = i, digits = 0; digits < 5; ++digits, n /= 26)
+            name += char('a' + n % 26);
+        text += name + "\n";
+    }
+    WriteFile(ScanFile, text);
+    Script.HangingRegistries = {"whois.net"};
+    TScanRequest request;
+    request.ScanFiles = {ScanFile};
+    request.Suffixes = {".net", ".com"};
+    request.Options.UseCache = false;
+    ASSERT_EQ(Session->Start(request), "");
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (Session->Registered.Count() < Count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        Session->Drain(Events);
+    }
+    EXPECT_EQ(Session->Registered.Count(), Count) << "every .com name settled";
+    {
+        const std::lock_guard lock(Script.Lock);
+        EXPECT_EQ(Script.AskedOf["whois.net"].size(), 1u) << "the slow one still has its first";
+    }
+    Session->Stop();
+    WaitForEnd();
+    EXPECT_TRUE(Events.Ends.back().Stopped);
 }
 
 TEST_F(ScanSession, CommandsThatCannotStartSayWhyAndChangeNothing)
