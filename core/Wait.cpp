@@ -75,3 +75,15 @@ TDeadline DeadlineIn(std::chrono::milliseconds milliseconds)
 {
     return TWaitClock::now() + milliseconds;
 }
+
+bool TPacer::Pace(const std::string& server, int spacingMs, const TStopSignal* stop)
+{
+    if (spacingMs <= 0)
+        return true;
+    const auto now = TWaitClock::now();
+    auto& last = FLast[server];
+    if (!SleepUntil(last + std::chrono::milliseconds(spacingMs), stop))
+        return false;
+    last = std::max(now, TWaitClock::now());
+    return true;
+}

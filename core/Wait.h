@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <span>
+#include <string>
 
 // A command's stop: raised once, from any thread, and seen at once by every wait on it, however
 // many threads wait. It cannot be lowered; a new command has a stop of its own.
@@ -49,3 +51,15 @@ bool SleepUntil(TDeadline deadline, const TStopSignal* stop);
 
 // now + milliseconds, as a deadline.
 TDeadline DeadlineIn(std::chrono::milliseconds milliseconds);
+
+// Keeps the questions to each server a spacing apart, whatever protocol asks them.
+class TPacer
+{
+  public:
+    // Waits until server may be asked, spacingMs after its last question, and counts this one as
+    // asked; false when stop came first.
+    bool Pace(const std::string& server, int spacingMs, const TStopSignal* stop);
+
+  private:
+    std::map<std::string, TWaitClock::time_point, std::less<>> FLast;
+};

@@ -80,7 +80,7 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
 
     ExchangeStatus last;
     for (int exchanges = 0; exchanges < MaxExchanges; ++exchanges) {
-        if (AbortRequested() || !Pace(host))
+        if (AbortRequested() || !pacer_.Pace(host, SpacingMs, stop_))
             return TQueryResult::Aborted;
         last = Exchange(addresses_, request, Answer);
         if (AbortRequested()) {
@@ -103,18 +103,6 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
     if (const auto text = ErrorText(last.WinsockError))
         Answer = *text;
     return last.Failure == TFailure::Connect ? TQueryResult::Unreachable : TQueryResult::Failed;
-}
-
-bool TWhoisClient::Pace(const std::string& host)
-{
-    if (SpacingMs <= 0)
-        return true;
-    const auto now = Clock::now();
-    auto& last = lastExchange_[host];
-    if (!SleepUntil(last + std::chrono::milliseconds(SpacingMs), stop_))
-        return false;
-    last = std::max(now, Clock::now());
-    return true;
 }
 
 TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAddress>& addresses,

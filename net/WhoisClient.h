@@ -106,8 +106,6 @@ class TWhoisClient
     // A socket connected to the first of addresses that answers within the connect time-out.
     TSocketHandle Connect(const std::vector<TSocketAddress>& addresses, int32_t& winsockError);
     short WaitFor(int socket, short events, int ms);
-    // Waits until the server may be asked again; false when aborted meanwhile.
-    bool Pace(const std::string& host);
     static std::optional<std::string> ErrorText(int32_t winsockError);
 
     void Raise(const TNotifyEvent& event);
@@ -120,5 +118,5 @@ class TWhoisClient
     TResolver resolver_;
     std::vector<TSocketAddress> addresses_; // the server's, for the query that runs: kept to be refilled
     const TStopSignal* stop_ = nullptr;     // the query's, while one runs
-    std::map<std::string, Clock::time_point> lastExchange_; // per server
+    TPacer pacer_;                          // the exchanges with each server
 };

@@ -136,6 +136,9 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
 TCheckResult TWhoisLookup::AskRdap(const TWhoisServer& server, const std::string& asked,
                                    const TStopSignal& stop)
 {
+    // An RDAP service keeps the registry's spacing too, as a server of its own.
+    if (!FRdapPace.Pace(HostOf(server.RdapBase), server.SpacingMs, &stop))
+        return NotAnswered(TNoAnswer::Stopped);
     TCheckResult result = RdapResult(FRdap.Get(RdapDomainUrl(server.RdapBase, asked), &stop), asked);
     result.Source = "RDAP " + server.RdapBase;
     return result;

@@ -52,6 +52,7 @@ class TWhoisLookup : public TNameLookup
 
     TWhoisClient FClient;
     TRdapClient FRdap;
+    TPacer FRdapPace; // by RDAP host, apart from the WHOIS hosts' pace
     std::map<std::string, std::chrono::steady_clock::time_point> FDownUntil; // WHOIS hosts
     std::map<std::string, std::chrono::steady_clock::time_point> FLastRdap;  // by base: the last question
     std::set<std::string> FRefused; // registries that refused the rest of this run

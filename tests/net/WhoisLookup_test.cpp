@@ -165,6 +165,26 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
     EXPECT_EQ(unknown.Answer, "No registry service is known for .co.uk: not asked.");
 }
 
+// RDAP questions went out as fast as the service answered, whatever spacing the registry's row set.
+TEST_F(WhoisLookup, RdapQuestionsKeepTheRegistrysSpacing)
+{
+    constexpr int Spacing = 150;
+    for (const bool rdapOnly : {true, false}) {
+        THttpTestServer rdap({THttpTestServer::Reply(404)});
+        TWhoisTestServer unsupported({TWhoisTestServer::Answer("TLD is not supported.\n")});
+        TWhoisServer row = Row(unsupported.Port(), rdap.Base());
+        if (rdapOnly)
+            row.Host.clear();
+        row.SpacingMs = Spacing;
+        TAsking lookup(row);
+        const auto start = Clock::now();
+        for (const char* name : {"alpha", "bravo", "charlie", "delta"})
+            EXPECT_EQ(lookup.Check(name).Verdict.Kind, TVerdictKind::Free) << name;
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3 * Spacing)) << rdapOnly;
+        EXPECT_EQ(rdap.Requests().size(), 4u);
+    }
+}
+
 TEST_F(WhoisLookup, AServerThatCannotBeReachedIsLeftAloneForAMinute)
 {
     TUnansweredListener unanswered;
