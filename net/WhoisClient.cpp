@@ -90,10 +90,10 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
         // Part of an answer from an exchange that failed is no answer.
         if (last.Failed())
             Answer.clear();
-        // A server that cannot be reached, drips past the deadline or streams without end is not
-        // asked nine times more.
+        // A server that cannot be reached, keeps silent, drips past the deadline or streams without
+        // end is not asked again.
         if (last.Failure == TFailure::Connect || last.Failure == TFailure::Deadline ||
-            last.Failure == TFailure::Overflow)
+            last.Failure == TFailure::Silent || last.Failure == TFailure::Overflow)
             break;
         if (!Answer.empty())
             return TQueryResult::Answered;
@@ -155,10 +155,10 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
                 serverDone = (events & POLLRDHUP) != 0;
                 if (events != 0)
                     result = ::recv(fd, buffer.data(), room, MSG_DONTWAIT);
-                else if (lastChance && !AbortRequested()) {
+                else if ((lastChance || received == 0) && !AbortRequested()) {
                     errno = ETIMEDOUT;
                     result = -1;
-                    status.Failure = TFailure::Deadline;
+                    status.Failure = received == 0 && !lastChance ? TFailure::Silent : TFailure::Deadline;
                 } else
                     result = 0;
             }
@@ -167,7 +167,7 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
                 continue;
             }
             if (result == -1) {
-                status = {status.Failure == TFailure::Deadline ? TFailure::Deadline : TFailure::Other,
+                status = {status.Failure == TFailure::None ? TFailure::Other : status.Failure,
                           LastSocketError()};
                 statusValue = status.WinsockError - WinsockErrorBase;
                 break;

@@ -1,8 +1,9 @@
 // TWhoisClient: one WHOIS lookup (RFC 3912) over TCP, synchronous on the calling thread (a
 // registry's worker).
-// A query resolves the server's name (or takes its address), connects, sends the request and a
-// single LF, and collects the reply until the server closes or falls silent; a lookup that yields
-// no text is repeated, ten exchanges at most, and a socket failure becomes an "Error WSA..." text.
+// A query resolves the server's name (or takes its address), connects, sends the request ended by
+// CR LF, and collects the reply until the server closes, or falls silent after its answer began; a
+// server silent from the start has failed. A lookup that yields no text is asked once more at
+// most, and a socket failure becomes an "Error WSA..." text.
 // Every wait is bounded: a connect by ConnectTimeoutMs, an exchange by ExchangeDeadlineMs, and the
 // exchanges with one server are spaced by SpacingMs.
 #pragma once
@@ -43,8 +44,10 @@ class TWhoisClient
     static constexpr int DefaultConnectTimeoutMs = 5000;
     // However slowly a server drips, an exchange ends here, as a failure.
     static constexpr int DefaultExchangeDeadlineMs = 30000;
-    static constexpr int DefaultReceiveWaitMs = 3000;
-    static constexpr int MaxExchanges = 10;
+    // Registries that look a name up slowly answer after seconds, and some pause inside an answer.
+    static constexpr int DefaultReceiveWaitMs = 10000;
+    // An exchange that brought nothing is tried once more: a name is asked twice at most.
+    static constexpr int MaxExchanges = 2;
     static constexpr std::size_t ReceiveBufferSize = 500;
     // A hostile server could stream forever; the answer stops growing here, and one that reaches
     // this is cut short: a failure with no answer but "Error WSAEMSGSIZE".
@@ -58,7 +61,8 @@ class TWhoisClient
     std::string Request;
     uint16_t Port = DefaultPort;
     int ConnectTimeoutMs = DefaultConnectTimeoutMs;
-    // How long the server may stay silent before its answer is taken as complete.
+    // How long the server may stay silent before it answers (longer is a failure), and after its
+    // answer began before the answer is taken as complete.
     int ReceiveWaitMs = DefaultReceiveWaitMs;
     int ExchangeDeadlineMs = DefaultExchangeDeadlineMs;
     // The least time between the starts of two exchanges with one server (a registry's pace).
@@ -90,6 +94,7 @@ class TWhoisClient
         None,
         Connect,  // no connection: the server cannot be reached
         Deadline, // the exchange ran out of time
+        Silent,   // the server sent nothing within ReceiveWaitMs
         Overflow, // the answer reached MaxAnswerBytes
         Other,
     };

@@ -55,6 +55,8 @@ std::string Failure(TQueryResult result, const std::string& answer)
 void TWhoisLookup::BeginRun(const TScanOptions& options)
 {
     FRefused.clear();
+    FFailuresInRow.clear();
+    FFailedForRun.clear();
     FClient.ConnectTimeoutMs =
         options.TimeOut ? TWhoisClient::DefaultConnectTimeoutMs : PatientConnectTimeoutMs;
 }
@@ -101,13 +103,16 @@ TCheckResult TWhoisLookup::AskOnce(const TWhoisServer& server, const std::string
 {
     TCheckResult result = NotAnswered(TNoAnswer::Failed);
     const auto down = FDownUntil.find(server.Host);
-    const bool reachable = down == FDownUntil.end() || down->second <= Clock::now();
+    const bool reachable =
+        (down == FDownUntil.end() || down->second <= Clock::now()) && !FFailedForRun.count(server.Host);
     if (!server.Host.empty() && reachable) {
         result = AskWhois(server, asked, suffix, stop);
         // A limit is waited out at the same server; a failure or a registry without data goes to RDAP.
         if (result.Verdict.Kind != TVerdictKind::NotAnswered || result.Verdict.Reason == TNoAnswer::Stopped)
             return result;
-    } else if (!server.Host.empty())
+    } else if (FFailedForRun.count(server.Host))
+        result.Answer = server.Host + " failed too many questions in a row: this run asks it nothing more.";
+    else if (!server.Host.empty())
         result.Answer = server.Host + " cannot be reached; it is asked again a minute after it failed.";
     if (server.RdapBase.empty())
         return result;
@@ -127,6 +132,16 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
     if (query == TQueryResult::Unreachable)
         FDownUntil[server.Host] = Clock::now() + DownFor;
     TCheckResult result;
+    int& failures = FFailuresInRow[server.Host];
+    failures = query == TQueryResult::Failed || query == TQueryResult::Empty ? failures + 1 : 0;
+    // Every later name would cost it the whole wait again: said once, in the run's closing message.
+    if (failures == MaxFailuresInRow) {
+        FFailedForRun.insert(server.Host);
+        result.Refusal = server.Host + " failed " + std::to_string(failures) +
+                         " questions in a row. Its other names in this run were not asked there" +
+                         (server.RdapBase.empty() ? "" : " but at its RDAP service") +
+                         "; the next run asks them again.";
+    }
     result.Verdict = ClassifyAnswer(answer, suffix, asked, FindWording(server.Wording));
     result.Answer = AnswerToShow(answer, suffix, result.Verdict);
     result.Source = server.Host;

@@ -26,6 +26,8 @@ class TWhoisLookup : public TNameLookup
     static constexpr double MaxBackOffSeconds = 60;
     // How long a connect may wait with "Time out if server is unavailable" off: long, never for ever.
     static constexpr int PatientConnectTimeoutMs = 60000;
+    // A WHOIS server that fails this many questions in a row is asked nothing more in the run.
+    static constexpr int MaxFailuresInRow = 3;
 
     // The client's settings, for tests that shorten its waits.
     TWhoisClient& Client() { return FClient; }
@@ -54,6 +56,9 @@ class TWhoisLookup : public TNameLookup
     TRdapClient FRdap;
     TPacer FRdapPace; // by RDAP host, apart from the WHOIS hosts' pace
     std::map<std::string, std::chrono::steady_clock::time_point> FDownUntil; // WHOIS hosts
-    std::map<std::string, std::chrono::steady_clock::time_point> FLastRdap;  // by base: the last question
     std::set<std::string> FRefused; // registries that refused the rest of this run
+    // WHOIS hosts' failures in a row (no answer, silence, a broken exchange), and the hosts that
+    // failed so often that this run asks them nothing more.
+    std::map<std::string, int> FFailuresInRow;
+    std::set<std::string> FFailedForRun;
 };

@@ -106,34 +106,43 @@ TEST(WhoisClient, AnAnswerQueuedWithTheServersEndIsReadWholeWhateverItsLength)
     }
 }
 
-TEST(WhoisClient, RetriesAnEmptyExchangeAndStopsAtTheFirstText)
+TEST(WhoisClient, RetriesAnEmptyExchangeOnce)
 {
-    TWhoisTestServer server({TWhoisTestServer::CloseAtOnce(), TWhoisTestServer::CloseAtOnce(),
-                             TWhoisTestServer::Answer("third time")});
+    TWhoisTestServer server({TWhoisTestServer::CloseAtOnce(), TWhoisTestServer::Answer("second time")});
     auto client = ClientFor(server.Port());
-    EXPECT_EQ(QueryOnce(client), "third time");
-    EXPECT_EQ(server.Connections(), 3);
+    EXPECT_EQ(QueryOnce(client), "second time");
+    EXPECT_EQ(server.Connections(), 2);
 }
 
-TEST(WhoisClient, TenEmptyExchangesLeaveTheAnswerEmptyWithoutErrorText)
+// A server that says nothing is asked twice at most: ten exchanges cost a silent one 32 s a name.
+TEST(WhoisClient, EmptyExchangesAndSilenceEndTheQueryWithinTwoExchanges)
 {
-    const std::vector<std::pair<const char*, TScript>> cases{
-        {"server closes at once", TWhoisTestServer::CloseAtOnce()},
-        {"server stays silent", TWhoisTestServer::Silent()},
-        {"server sends only zero bytes", TWhoisTestServer::Chunked({"\0\0\0"s})},
+    const struct
+    {
+        const char* what;
+        TScript script;
+        TQueryResult result;
+        const char* answer;
+        int connections;
+    } cases[] = {
+        {"server closes at once", TWhoisTestServer::CloseAtOnce(), TQueryResult::Empty, "", 2},
+        {"server sends only zero bytes", TWhoisTestServer::Chunked({"\0\0\0"s}), TQueryResult::Empty, "", 2},
+        {"server stays silent", TWhoisTestServer::Silent(), TQueryResult::Failed, "Error WSAETIMEDOUT", 1},
     };
-    for (const auto& [what, script] : cases) {
-        TWhoisTestServer server({script});
+    for (const auto& c : cases) {
+        TWhoisTestServer server({c.script});
         auto client = ClientFor(server.Port());
         client.ReceiveWaitMs = 100;
-        EXPECT_EQ(QueryOnce(client), "") << what;
-        EXPECT_EQ(server.Connections(), 10) << what;
+        std::string answer = "stale";
+        EXPECT_EQ(client.Query(answer), c.result) << c.what;
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_EQ(server.Connections(), c.connections) << c.what;
     }
 }
 
-// A failure after a connection is tried ten times, as ever; a server that cannot be reached is not
-// (ten connect time-outs made an outage cost minutes per name).
-TEST(WhoisClient, FailuresBecomeTheErrorTextAndOnlyAReachableServerIsAskedTenTimes)
+// A failure after a connection is tried once more; a server that cannot be reached is not (connect
+// time-outs made an outage cost minutes per name).
+TEST(WhoisClient, FailuresBecomeTheErrorTextAndOnlyAReachableServerIsAskedTwice)
 {
     TWhoisTestServer resetting({TWhoisTestServer::Reset()});
     const struct
@@ -146,7 +155,7 @@ TEST(WhoisClient, FailuresBecomeTheErrorTextAndOnlyAReachableServerIsAskedTenTim
         int connects;
     } cases[] = {
         {"nobody listens", "127.0.0.1", ClosedPort(), "Error WSAECONNREFUSED", TQueryResult::Unreachable, 1},
-        {"server resets", "127.0.0.1", resetting.Port(), "Error WSAECONNRESET", TQueryResult::Failed, 10},
+        {"server resets", "127.0.0.1", resetting.Port(), "Error WSAECONNRESET", TQueryResult::Failed, 2},
         {"no host at all", "", 43, "Error WSAHOST_NOT_FOUND", TQueryResult::Unreachable, 0},
     };
     for (const auto& c : cases) {
@@ -159,7 +168,7 @@ TEST(WhoisClient, FailuresBecomeTheErrorTextAndOnlyAReachableServerIsAskedTenTim
         EXPECT_EQ(answer, c.expected) << c.what;
         EXPECT_EQ(connects, c.connects) << c.what;
     }
-    EXPECT_EQ(resetting.Connections(), 10);
+    EXPECT_EQ(resetting.Connections(), 2);
 }
 
 TEST(WhoisClient, AResetAfterPartOfAnAnswerLeavesNoAnswer)
@@ -184,7 +193,7 @@ TEST(WhoisClient, ADrippingServerIsCutAtTheDeadlineAsAFailure)
     std::string answer;
     EXPECT_EQ(client.Query(answer), TQueryResult::Failed);
     EXPECT_EQ(answer, "Error WSAETIMEDOUT");
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "one exchange, not ten";
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "one exchange, not two";
     EXPECT_EQ(server.Connections(), 1);
 }
 
@@ -196,7 +205,7 @@ TEST(WhoisClient, ExchangesWithOneServerKeepTheirSpacing)
     std::vector<Clock::time_point> connects;
     client.BeforeConnect = [&connects](TWhoisClient&) { connects.push_back(Clock::now()); };
     EXPECT_EQ(QueryOnce(client), "");
-    ASSERT_EQ(connects.size(), 10u);
+    ASSERT_EQ(connects.size(), std::size_t(TWhoisClient::MaxExchanges));
     for (std::size_t i = 1; i < connects.size(); ++i)
         EXPECT_GE(connects[i] - connects[i - 1], std::chrono::milliseconds(39)) << i;
 }
@@ -244,7 +253,7 @@ TEST(WhoisClient, RaisesTheSixEventsInOrderAndOnlyConnectEventsOnFailure)
     TWhoisTestServer resetting({TWhoisTestServer::Reset()});
     std::vector<std::string> reset;
     run(resetting.Port(), reset);
-    ASSERT_EQ(reset.size(), 60u);
+    ASSERT_EQ(reset.size(), 12u);
     EXPECT_EQ(reset[5], "AfterReciveInformation failed 54");
 
     std::vector<std::string> refused;
@@ -286,15 +295,23 @@ TEST(WhoisClient, AnEndlessStreamEndsTheQueryAtOneMebibyteAsAFailure)
     }
 }
 
-TEST(WhoisClient, ASilentServerIsGivenUpAfterThreeSeconds)
+// A registry that looks a name up for 4 s is heard: a fixed 3 s of silence took every answer of
+// such a registry for none.
+TEST(WhoisClient, AnAnswerThatComesAfterSecondsIsHeardAndASilentServerGivenUp)
 {
-    TWhoisTestServer server({TWhoisTestServer::Silent(), TWhoisTestServer::Answer("second")});
-    auto client = ClientFor(server.Port());
+    TWhoisTestServer slow({TWhoisTestServer::Chunked({"", "late answer"}, 4000)});
+    auto client = ClientFor(slow.Port());
+    EXPECT_EQ(QueryOnce(client), "late answer");
+    EXPECT_EQ(slow.Connections(), 1);
+
+    TWhoisTestServer silent({TWhoisTestServer::Silent()});
+    auto patient = ClientFor(silent.Port());
     const auto start = Clock::now();
-    EXPECT_EQ(QueryOnce(client), "second");
+    EXPECT_EQ(QueryOnce(patient), "Error WSAETIMEDOUT");
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_GE(waited, 2900);
-    EXPECT_LT(waited, 6000);
+    EXPECT_GE(waited, TWhoisClient::DefaultReceiveWaitMs - 100);
+    EXPECT_LT(waited, TWhoisClient::DefaultReceiveWaitMs + 3000);
+    EXPECT_EQ(silent.Connections(), 1);
 }
 
 TEST(WhoisClient, AConnectThatGetsNoAnswerTimesOut)

@@ -185,6 +185,27 @@ TEST_F(WhoisLookup, RdapQuestionsKeepTheRegistrysSpacing)
     }
 }
 
+TEST_F(WhoisLookup, AServerThatKeepsFailingIsLeftAloneForTheRunAndSaidOnce)
+{
+    TWhoisTestServer failing({TWhoisTestServer::Reset()});
+    TAsking lookup(Row(failing.Port()));
+    std::vector<std::string> refusals;
+    for (const char* name : {"alpha", "bravo", "charlie", "delta", "echo"}) {
+        const TCheckResult result = lookup.Check(name);
+        EXPECT_EQ(result.Verdict.Kind, TVerdictKind::NotAnswered) << name;
+        if (!result.Refusal.empty())
+            refusals.push_back(result.Refusal);
+    }
+    EXPECT_EQ(failing.Connections(), TWhoisLookup::MaxFailuresInRow * TWhoisClient::MaxExchanges);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("127.0.0.1 failed 3 questions in a row"), std::string::npos) << refusals[0];
+
+    lookup.Lookup.BeginRun({});
+    lookup.Check("foxtrot");
+    EXPECT_EQ(failing.Connections(), (TWhoisLookup::MaxFailuresInRow + 1) * TWhoisClient::MaxExchanges)
+        << "the next run asks it again";
+}
+
 TEST_F(WhoisLookup, AServerThatCannotBeReachedIsLeftAloneForAMinute)
 {
     TUnansweredListener unanswered;
