@@ -7,9 +7,10 @@
 #include <system_error>
 
 TDnsStage::TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run,
-                     std::function<bool(TQuestion)> hand, std::function<void(const TQuestion&)> dropped)
+                     std::function<bool(TQuestion)> hand, std::function<void(const TQuestion&)> dropped,
+                     std::function<void(const std::string&)> status)
     : FResolver(std::move(resolver)), FRun(run), FHand(std::move(hand)), FDropped(std::move(dropped)),
-      FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+      FStatus(std::move(status)), FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (FWake < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -79,17 +80,20 @@ void TDnsStage::Run()
                     waiting->Asked = true;
                     toAsk.push_back(waiting);
                 }
-                out += !waiting->Delegated.has_value();
+                out += !waiting->Answer.has_value();
             }
         }
         for (const auto& waiting : toAsk) {
-            // The cache settles these; the DNS would add nothing.
-            if (waiting->Question.Kind != TQuestionKind::Ask) {
-                waiting->Delegated = false;
+            // The cache settles these, and a DNS that stopped answering would only cost its wait.
+            if (waiting->Question.Kind != TQuestionKind::Ask || FDeaf) {
+                waiting->Answer = TNsAnswer::NotDelegated;
                 continue;
             }
             FResolver->Ask(waiting->Question.AskedName() + waiting->Question.Suffix,
-                           [waiting](bool delegated) { waiting->Delegated = delegated; });
+                           [this, waiting](TNsAnswer answer) {
+                               // Those still out when the DNS is given up go on without it.
+                               waiting->Answer = Heard(answer) ? answer : TNsAnswer::NotDelegated;
+                           });
         }
         HandDecided();
         {
@@ -106,28 +110,50 @@ void TDnsStage::Run()
     }
 }
 
+bool TDnsStage::Heard(TNsAnswer answer)
+{
+    if (FDeaf)
+        return false;
+    FSilentInRow = answer == TNsAnswer::NoReply ? FSilentInRow + 1 : 0;
+    if (FSilentInRow < SilentLimit)
+        return true;
+    FDeaf = true;
+    FStatus("The DNS has not answered " + std::to_string(SilentLimit) +
+            " questions in a row: the rest of this run asks the registries alone.");
+    return false;
+}
+
 void TDnsStage::HandDecided()
 {
-    for (;;) {
-        std::shared_ptr<TWaiting> front;
-        {
-            const std::lock_guard lock(FLock);
-            if (FQueue.empty() || !FQueue.front()->Delegated) {
-                FRun.DnsFrontLine = FQueue.empty() ? 0 : FQueue.front()->Question.Line;
-                return;
+    std::vector<std::shared_ptr<TWaiting>> decided;
+    {
+        const std::lock_guard lock(FLock);
+        // Only the asked ones can be answered: they are at the front, with at most a window of them
+        // still out among them.
+        std::size_t undecided = 0;
+        for (auto at = FQueue.begin(); at != FQueue.end() && (*at)->Asked && undecided < Window;) {
+            if ((*at)->Answer) {
+                decided.push_back(std::move(*at));
+                at = FQueue.erase(at);
+            } else {
+                ++undecided;
+                ++at;
             }
-            front = std::move(FQueue.front());
-            FQueue.pop_front();
-            FRun.DnsFrontLine = FQueue.empty() ? 0 : FQueue.front()->Question.Line;
-            if (FQueue.size() + 1 == MaxPending / 2)
-                FRoom.notify_all();
         }
-        TQuestion question = std::move(front->Question);
-        if (*front->Delegated)
+        FRun.DnsFrontLine = FQueue.empty() ? 0 : FQueue.front()->Question.Line;
+        if (!decided.empty() && FQueue.size() < MaxPending / 2 &&
+            FQueue.size() + decided.size() >= MaxPending / 2)
+            FRoom.notify_all();
+    }
+    for (std::size_t i = 0; i < decided.size(); ++i) {
+        TQuestion question = std::move(decided[i]->Question);
+        if (decided[i]->Answer == TNsAnswer::Delegated)
             question.Kind = TQuestionKind::Delegated;
-        // A worker refuses only once the command is stopped: the rest is dropped at the next turn.
+        // A worker refuses only once the command is stopped: the rest is dropped here.
         if (!FHand(question)) {
             FDropped(question);
+            for (std::size_t rest = i + 1; rest < decided.size(); ++rest)
+                FDropped(decided[rest]->Question);
             return;
         }
     }

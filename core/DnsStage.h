@@ -1,8 +1,10 @@
 // The DNS stage of a run: before a name is put to its registry, the DNS is asked for its name
 // servers, and a name the DNS shows delegated is settled as taken without spending the registry's
 // ration. The DNS never makes a name free: everything else goes to the registry as before. The
-// questions are asked ahead, a window of them at once, and handed on to the registries' workers in
-// the order they came, each with what the DNS said.
+// questions are asked ahead, a window of them at once, and each is handed on to its registry's
+// worker as soon as the DNS has answered for it, so one name whose servers never answer holds no
+// other back. A resolver that answers nothing at all is left alone after SilentLimit questions in
+// a row, and the run goes on at the registries' pace alone.
 #pragma once
 
 #include <poll.h>
@@ -21,6 +23,14 @@
 #include "RegistryWorker.h"
 #include "Wait.h"
 
+// What the DNS said of a domain's NS records.
+enum class TNsAnswer
+{
+    Delegated,    // its NS records are there
+    NotDelegated, // a reply without them (NXDOMAIN, no NS, a failure the server reported)
+    NoReply,      // nothing came back in time
+};
+
 // Asks the DNS for the NS records of domains, many at once, on the thread of the stage that owns it.
 class TNsResolver
 {
@@ -28,8 +38,8 @@ class TNsResolver
     virtual ~TNsResolver() = default;
     // Whether the resolver has any server to ask.
     virtual bool HasServers() const = 0;
-    // Asks about domain; done runs inside a later Wait with whether its NS records were there.
-    virtual void Ask(const std::string& domain, std::function<void(bool delegated)> done) = 0;
+    // Asks about domain; done runs inside a later Wait with what the DNS said.
+    virtual void Ask(const std::string& domain, std::function<void(TNsAnswer answer)> done) = 0;
     // Waits for replies and for extra, until deadline or stop, running the done of each reply.
     virtual void Wait(std::span<pollfd> extra, TDeadline deadline, const TStopSignal& stop) = 0;
 };
@@ -41,11 +51,14 @@ class TDnsStage
     // How many DNS questions are out at once, and how many questions wait for the stage at most.
     static constexpr std::size_t Window = 64;
     static constexpr std::size_t MaxPending = 4096;
+    // Questions in a row without a reply after which the DNS is asked nothing more in the run.
+    static constexpr int SilentLimit = 20;
 
     // hand gives a question on to its registry's worker (false when it was not taken: the command
-    // was stopped); dropped tells of one that never will be. The stage keeps run's DnsFrontLine.
+    // was stopped); dropped tells of one that never will be; status says, once, that the DNS
+    // stopped answering. The stage keeps run's DnsFrontLine.
     TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, std::function<bool(TQuestion)> hand,
-              std::function<void(const TQuestion&)> dropped);
+              std::function<void(const TQuestion&)> dropped, std::function<void(const std::string&)> status);
     // Waits until every question was handed on, or dropped at a stop.
     ~TDnsStage();
     TDnsStage(const TDnsStage&) = delete;
@@ -61,19 +74,24 @@ class TDnsStage
     {
         TQuestion Question;
         bool Asked = false;
-        std::optional<bool> Delegated; // what the DNS said, once it did
+        std::optional<TNsAnswer> Answer; // what the DNS said, once it did
     };
 
     void Run();
     void Wake();
-    // Hands on the questions at the front that the DNS has answered for; false once stopped.
+    // Hands on every question the DNS has answered for.
     void HandDecided();
+    // Counts answer towards SilentLimit; true while the DNS is still asked.
+    bool Heard(TNsAnswer answer);
 
     std::unique_ptr<TNsResolver> FResolver;
     TCommandRun& FRun;
     std::function<bool(TQuestion)> FHand;
     std::function<void(const TQuestion&)> FDropped;
-    int FWake; // an eventfd: a question came, or the feeder closed
+    std::function<void(const std::string&)> FStatus;
+    int FSilentInRow = 0; // the stage's thread alone
+    bool FDeaf = false;   // the DNS stopped answering: questions pass unasked
+    int FWake;            // an eventfd: a question came, or the feeder closed
     mutable std::mutex FLock;
     std::condition_variable FRoom;
     std::deque<std::shared_ptr<TWaiting>> FQueue; // in the order they came

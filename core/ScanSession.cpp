@@ -257,7 +257,8 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                     TRegistryWorker& worker = WorkerFor(*question.Run, question.Suffix);
                     return worker.Push(std::move(question));
                 },
-                [this](const TQuestion& question) { Done(question); });
+                [this](const TQuestion& question) { Done(question); },
+                [this](const std::string& text) { Post(TStatusEvent{text}); });
         else
             Post(TStatusEvent{"The DNS has no servers to ask here: every name goes to its registry."});
     }

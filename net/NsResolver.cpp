@@ -68,7 +68,7 @@ class TAresResolver : public TNsResolver
         return any;
     }
 
-    void Ask(const std::string& domain, std::function<void(bool delegated)> done) override
+    void Ask(const std::string& domain, std::function<void(TNsAnswer answer)> done) override
     {
         auto* question = new TQuestion{domain, std::move(done)};
         ares_query(FChannel.get(), domain.c_str(), ns_c_in, ns_t_ns, &TAresResolver::Replied, question);
@@ -113,23 +113,29 @@ class TAresResolver : public TNsResolver
             ares_process_fd(FChannel.get(), ARES_SOCKET_BAD, ARES_SOCKET_BAD);
     }
 
-    // Questions still out are answered "not delegated" as the channel goes, by c-ares itself.
+    // Questions still out are dropped unanswered as the channel goes.
     ~TAresResolver() override = default;
 
   private:
     struct TQuestion
     {
         std::string Domain;
-        std::function<void(bool)> Done;
+        std::function<void(TNsAnswer)> Done;
     };
 
     static void Replied(void* argument, int status, int, unsigned char* reply, int length)
     {
         const std::unique_ptr<TQuestion> question(static_cast<TQuestion*>(argument));
+        // Whoever asked is going too.
+        if (status == ARES_EDESTRUCTION || status == ARES_ECANCELLED)
+            return;
+        if (status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED)
+            return question->Done(TNsAnswer::NoReply);
         // c-ares calls a NOERROR reply without answers ARES_ENODATA; a delegation in its authority
         // section still counts.
         const bool replied = status == ARES_SUCCESS || status == ARES_ENODATA;
-        question->Done(replied && ReadNsReply(reply, length, question->Domain));
+        question->Done(replied && ReadNsReply(reply, length, question->Domain) ? TNsAnswer::Delegated
+                                                                               : TNsAnswer::NotDelegated);
     }
 
     TChannel FChannel;

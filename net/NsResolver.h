@@ -15,6 +15,7 @@
 bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked);
 
 // servers: empty for the system's, else "127.0.0.1:5353" (c-ares' list of addresses and ports).
-// Each question is given timeoutMs a try, tries times, before it counts as not delegated.
-std::unique_ptr<TNsResolver> MakeNsResolver(const std::string& servers = {}, int timeoutMs = 1500,
+// Each question is given timeoutMs its first try and twice that its second (c-ares doubles each
+// retry's wait), tries times, before it counts as no reply: 1 s and 2 s, 3 s in all, by default.
+std::unique_ptr<TNsResolver> MakeNsResolver(const std::string& servers = {}, int timeoutMs = 1000,
                                             int tries = 2);

@@ -25,7 +25,9 @@ std::map<std::string, bool> AskAll(TNsResolver& resolver, const std::vector<std:
 {
     std::map<std::string, bool> replies;
     for (const std::string& domain : domains)
-        resolver.Ask(domain, [&replies, domain](bool delegated) { replies[domain] = delegated; });
+        resolver.Ask(domain, [&replies, domain](TNsAnswer answer) {
+            replies[domain] = answer == TNsAnswer::Delegated;
+        });
     const TStopSignal stop;
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (replies.size() < domains.size() && std::chrono::steady_clock::now() < until)
@@ -74,7 +76,7 @@ TEST(DnsFirst, AStopEndsTheWaitForTheDnsAtOnce)
     dns.SetMode(TMode::Silent);
     const auto resolver = MakeNsResolver(dns.Address(), 5000, 3);
     bool replied = false;
-    resolver->Ask("held.co.uk", [&replied](bool) { replied = true; });
+    resolver->Ask("held.co.uk", [&replied](TNsAnswer) { replied = true; });
     TStopSignal stop;
     std::thread stopper([&stop] {
         std::this_thread::sleep_for(100ms);
@@ -211,6 +213,35 @@ TEST_F(DnsFirstRun, ADnsThatFailsHoldsNothingBackAndDecidesNothing)
         EXPECT_EQ(Session->Registered.Count(), 0u) << int(mode);
         EXPECT_EQ(Session->Available.Count(), 2u) << int(mode);
     }
+}
+
+// Names went to the registries in order, so one lame name first held every later one back.
+TEST_F(DnsFirstRun, ALameNameHoldsNoLaterNameBack)
+{
+    Dns.Lame({"alpha.co.uk"});
+    Start("alpha bravo charlie delta\n");
+    WaitForEnd();
+    EXPECT_EQ(Registry.Received(), (std::vector<std::string>{"bravo.co.uk\r\n", "charlie.co.uk\r\n",
+                                                             "delta.co.uk\r\n", "alpha.co.uk\r\n"}));
+}
+
+// A resolver that never answers more than doubled a run, and nothing noticed.
+TEST_F(DnsFirstRun, AResolverThatNeverAnswersIsGivenUpOnceAndSaidOnce)
+{
+    Dns.SetMode(TMode::Silent);
+    std::string words;
+    for (std::size_t i = 0; i < 2 * TDnsStage::Window; ++i)
+        words += "name" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + " ";
+    const auto start = std::chrono::steady_clock::now();
+    Start(words + "\n");
+    WaitForEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "one time-out of 300 ms, not two";
+    EXPECT_EQ(Registry.Received().size(), std::size_t(2 * TDnsStage::Window));
+    EXPECT_EQ(std::count_if(
+                  Events.Statuses.begin(), Events.Statuses.end(),
+                  [](const std::string& text) { return text.find("has not answered") != std::string::npos; }),
+              1);
+    EXPECT_LE(Dns.Asked().size(), TDnsStage::Window + TDnsStage::SilentLimit) << "the rest is not asked";
 }
 
 TEST_F(DnsFirstRun, AStopWhileDnsQuestionsAreOutEndsTheRunAtOnce)

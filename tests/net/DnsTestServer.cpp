@@ -113,6 +113,13 @@ void TDnsTestServer::WithoutNs(std::vector<std::string> names)
         FWithoutNs.insert(LowerCase(name));
 }
 
+void TDnsTestServer::Lame(std::vector<std::string> names)
+{
+    const std::lock_guard lock(FLock);
+    for (std::string& name : names)
+        FLame.insert(LowerCase(name));
+}
+
 void TDnsTestServer::SetMode(TMode mode)
 {
     const std::lock_guard lock(FLock);
@@ -191,6 +198,8 @@ std::string TDnsTestServer::Reply(const std::string& query, bool overTcp)
     const std::string name = QueryName(query, questionEnd);
     const std::lock_guard lock(FLock);
     FAsked.push_back(name);
+    if (FLame.count(name))
+        return {};
     const bool delegated = FDelegated.count(name) != 0;
     int rcode = delegated || FWithoutNs.count(name) ? 0 : 3; // NOERROR, or NXDOMAIN
     switch (FMode) {

@@ -43,6 +43,8 @@ class TDnsTestServer
     void Delegate(std::vector<std::string> names, bool inAuthority = false);
     // Names that exist without NS records.
     void WithoutNs(std::vector<std::string> names);
+    // Names whose servers never answer: no reply at all.
+    void Lame(std::vector<std::string> names);
     void SetMode(TMode mode);
     // The names asked, over either transport, in order.
     std::vector<std::string> Asked() const;
@@ -57,7 +59,7 @@ class TDnsTestServer
     TSocketHandle FStopRead, FStopWrite;
     uint16_t FPort = 0;
     mutable std::mutex FLock;
-    std::set<std::string> FDelegated, FWithoutNs;
+    std::set<std::string> FDelegated, FWithoutNs, FLame;
     bool FInAuthority = false;
     TMode FMode = TMode::Answer;
     std::vector<std::string> FAsked;
