@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CliCheck.h"
@@ -77,6 +80,22 @@ std::optional<std::string> Download(const std::string& url, std::int64_t maxByte
     grabber.Start(0);
     loop.exec();
     return body;
+}
+
+// Why the open descriptor of a source is none to read words from; empty when it is: a regular
+// file, a pipe or a terminal. A folder has no words, and a device such as /dev/zero never ends.
+std::string SourceProblem(int file)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(file, &status) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "it is a folder";
+    if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || ::isatty(file))
+        return {};
+    return "it is a device, not a file, a pipe or a terminal";
 }
 
 bool IsAddress(const QString& source)
@@ -310,6 +329,10 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     run.Options = options;
     for (const QString& source : sources) {
         if (source == "-") {
+            if (const std::string problem = SourceProblem(STDIN_FILENO); !problem.empty()) {
+                std::cerr << "sollentra-cli: cannot read standard input: " << problem << '\n';
+                return CliBadInput;
+            }
             run.ScanFiles.push_back("/dev/stdin");
         } else if (IsAddress(source)) {
             const std::optional<std::string> page =
@@ -330,20 +353,27 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
             }
             run.ScanFiles.push_back(Local(file));
         } else {
-            QFile file(source);
-            const QFileInfo info(source);
-            if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-                std::cerr << "sollentra-cli: cannot read " << Local(source) << ": "
-                          << (info.isDir() ? "it is a folder" : Local(file.errorString())) << '\n';
+            // Opened without blocking: a FIFO whose writer is gone must not hold the command.
+            const std::string path = Local(source);
+            const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const std::string problem = file < 0 ? std::strerror(errno) : SourceProblem(file);
+            if (file >= 0)
+                ::close(file);
+            if (!problem.empty()) {
+                std::cerr << "sollentra-cli: cannot read " << path << ": " << problem << '\n';
                 return CliBadInput;
             }
-            run.ScanFiles.push_back(Local(source));
+            run.ScanFiles.push_back(path);
         }
     }
     setup.Progress = ::isatty(STDERR_FILENO) != 0;
+    // Only a regular file can be read twice: a pipe's count would leave nothing to check.
+    struct stat source
+    {
+    };
     if (setup.Progress)
         for (const std::string& file : run.ScanFiles)
-            if (file != "/dev/stdin")
+            if (::stat(file.c_str(), &source) == 0 && S_ISREG(source.st_mode))
                 if (const auto size = TScanFileReader::Measure(file))
                     setup.SourceLines += size->Lines;
     if (!run.ScanFiles.empty())

@@ -1,6 +1,10 @@
 // Streaming line reader for scan files and cache files.
 #include "ScanFileReader.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,23 +19,39 @@ constexpr char EndOfFileMark = 26;
 
 } // namespace
 
-TScanFileReader::TScanFileReader(const std::string& fileName, TEnd end)
-    : FFileName(fileName), FFile(std::fopen(fileName.c_str(), "rb")), FBuffer(BlockSize),
-      FEndMark(end == TEnd::AtCtrlZ ? EndOfFileMark : '\n')
+TScanFileReader::TScanFileReader(const std::string& fileName, TEnd end, const TStopSignal* stop)
+    : FFileName(fileName), FFile(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), FStop(stop),
+      FBuffer(BlockSize), FEndMark(end == TEnd::AtCtrlZ ? EndOfFileMark : '\n')
 {
-    if (!FFile) {
+    if (FFile < 0) {
         throw std::runtime_error("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
     }
+}
+
+TScanFileReader::~TScanFileReader()
+{
+    ::close(FFile);
 }
 
 bool TScanFileReader::FillBuffer()
 {
     FPos = 0;
-    FEnd = std::fread(FBuffer.data(), 1, FBuffer.size(), FFile.get());
-    if (FEnd == 0 && std::ferror(FFile.get())) {
-        throw std::runtime_error("Cannot read file \"" + FFileName + "\": " + std::strerror(errno));
+    FEnd = 0;
+    for (;;) {
+        // What has arrived, not a whole block: a line typed or piped in is read when it comes.
+        const ssize_t got = ::read(FFile, FBuffer.data(), FBuffer.size());
+        if (got >= 0) {
+            FEnd = std::size_t(got);
+            return FEnd > 0;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throw std::runtime_error("Cannot read file \"" + FFileName + "\": " + std::strerror(errno));
+        pollfd ready{FFile, POLLIN, 0};
+        if (WaitFor({&ready, 1}, TDeadline::max(), FStop) == TWaitResult::Stopped)
+            return false;
     }
-    return FEnd > 0;
 }
 
 bool TScanFileReader::ReadLine(std::string& line)
@@ -81,7 +101,7 @@ std::optional<std::size_t> TScanFileReader::CountLines(const std::string& fileNa
 std::optional<TScanFileReader::TSize> TScanFileReader::Measure(const std::string& fileName,
                                                                const TStopSignal* stop)
 {
-    TScanFileReader reader(fileName);
+    TScanFileReader reader(fileName, TEnd::AtCtrlZ, stop);
     std::string line;
     TSize size;
     while (reader.ReadLine(line)) {
@@ -94,5 +114,7 @@ std::optional<TScanFileReader::TSize> TScanFileReader::Measure(const std::string
             inWord = c != ' ';
         }
     }
+    if (stop && stop->Raised())
+        return std::nullopt;
     return size;
 }

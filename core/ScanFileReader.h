@@ -1,5 +1,6 @@
 // Streaming line reader for scan files and cache files: plain 8-bit text read in fixed-size blocks,
-// so a file of any size costs one block plus the longest line in memory.
+// so a file of any size costs one block plus the longest line in memory. A pipe or terminal is read
+// as its lines arrive, and neither opening nor reading it blocks past a stop.
 //
 // A line ends at LF or CR LF; a CR not followed by LF is dropped; byte 26 (Ctrl-Z) ends a text
 // file, as editors of DOS wrote one (a file the program wrote itself is read to its end); a last line
@@ -30,7 +31,12 @@ class TScanFileReader
     };
 
     // Opens fileName for reading; throws std::runtime_error naming the file when it cannot be opened.
-    explicit TScanFileReader(const std::string& fileName, TEnd end = TEnd::AtCtrlZ);
+    // A wait for a pipe's data ends at stop, as the end of the file.
+    explicit TScanFileReader(const std::string& fileName, TEnd end = TEnd::AtCtrlZ,
+                             const TStopSignal* stop = nullptr);
+    ~TScanFileReader();
+    TScanFileReader(const TScanFileReader&) = delete;
+    TScanFileReader& operator=(const TScanFileReader&) = delete;
 
     // Puts the next line, without its line end, into line; false at the end of the file.
     // Throws std::runtime_error naming the file on a read error.
@@ -52,7 +58,8 @@ class TScanFileReader
     bool FillBuffer();
 
     std::string FFileName;
-    TFileHandle FFile;
+    int FFile; // opened without blocking: a FIFO without a writer must not hold the open
+    const TStopSignal* FStop;
     std::vector<char> FBuffer;
     std::size_t FPos = 0;
     std::size_t FEnd = 0;

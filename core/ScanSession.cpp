@@ -279,7 +279,7 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
     std::string line;
     std::string word;
     for (const std::string& fileName : request.ScanFiles) {
-        TScanFileReader reader(fileName);
+        TScanFileReader reader(fileName, TScanFileReader::TEnd::AtCtrlZ, &run->Stop);
         while (reader.ReadLine(line)) {
             if (run->Stop.Raised())
                 return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "ScanFileReader.h"
@@ -28,11 +29,20 @@ std::string Mixed(std::string_view text)
     return mixed;
 }
 
+// A cache file is read to its last byte: a Ctrl-Z in it is a name's.
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    TScanFileReader reader(path, TScanFileReader::TEnd::AtLastByte);
+    for (std::string line; reader.ReadLine(line);)
+        lines.push_back(line);
+    return lines;
+}
+
 std::set<std::string> FoldedLines(const std::string& path)
 {
     std::set<std::string> names;
-    TScanFileReader reader(path);
-    for (std::string line; reader.ReadLine(line);)
+    for (const std::string& line : Lines(path))
         names.insert(Folded(line, true));
     return names;
 }
@@ -45,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TWhoisCache cache(path);
     cache.Load();
-    TScanFileReader reader(path);
-    for (std::string line; reader.ReadLine(line);) {
+    for (const std::string& line : Lines(path)) {
         FUZZ_CHECK(cache.Contains(line));
         FUZZ_CHECK(cache.Contains(Folded(line, true)));
         FUZZ_CHECK(cache.Contains(Folded(line, false)));
@@ -59,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     cache.Save();
     FUZZ_CHECK(FoldedLines(path) == expected);
-    FUZZ_CHECK(TScanFileReader::CountLines(path) == expected.size());
+    FUZZ_CHECK(Lines(path).size() == expected.size());
     return 0;
 }

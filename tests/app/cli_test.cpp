@@ -232,6 +232,42 @@ TEST_F(CliTest, AnOutputThatIsNoRegularFileIsWrittenAsItIs)
     EXPECT_EQ(dash.Out, "available     alpha.com\nregistered    bravo.com\navailable     charlie.com\n");
 }
 
+// Standard input was read in whole blocks, so every row came at its end.
+TEST_F(CliTest, StandardInputIsCheckedAsItsLinesArrive)
+{
+    QProcess process;
+    Prepare(process, {"-f", "jsonl", "--recheck", "-"});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write("alpha\n");
+    std::string first;
+    for (int i = 0; i < 100 && first.empty(); ++i) {
+        process.waitForReadyRead(50);
+        first += process.readAllStandardOutput().toStdString();
+    }
+    EXPECT_NE(first.find("\"alpha.com\""), std::string::npos) << "a row before the input ends: " << first;
+    process.write("charlie\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_NE(process.readAllStandardOutput().indexOf("charlie.com"), -1);
+}
+
+TEST_F(CliTest, ASourceThatWouldBlockOrNeverEndIsNotWaitedFor)
+{
+    // A FIFO whose writer has gone: the open blocked for ever, deaf to signals.
+    const QString fifo = Folder.filePath("words.fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const TRun gone = Run({fifo});
+    EXPECT_EQ(gone.Status, 0) << gone.Err;
+    EXPECT_EQ(gone.Out, "");
+
+    // A device that never ends is refused, as the window refuses it.
+    const TRun zero = Run({"/dev/zero"});
+    EXPECT_EQ(zero.Status, 2);
+    EXPECT_NE(zero.Err.find("/dev/zero: it is a device"), std::string::npos) << zero.Err;
+    EXPECT_TRUE(Server.Received().empty());
+}
+
 TEST_F(CliTest, AnOutputFileAppearsWhole)
 {
     const TRun run = Run({"-f", "json", "-o", "out.json", "words.txt"});
