@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -113,7 +114,12 @@ QString TModal::OpenFileName(QWidget* parent, const QString& title, const QStrin
 QString TModal::SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                              const QString& defaultSuffix)
 {
-    return RunFileDialog(parent, TModalKind::SaveFile, title, filter, defaultSuffix);
+    const QString chosen = RunFileDialog(parent, TModalKind::SaveFile, title, filter, defaultSuffix);
+    // Asked here, not by the dialog, so that every save asks, whatever dialog chose the name.
+    if (!chosen.isEmpty() && QFileInfo::exists(chosen) &&
+        !Question(parent, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(chosen)))
+        return {};
+    return chosen;
 }
 
 bool TModal::Exec(QDialog& dialog)

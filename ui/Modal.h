@@ -56,7 +56,8 @@ class TModal
     static void Error(const QString& text);
     static QString ErrorText(const QString& text);
 
-    // The chosen file (the first one when several may be chosen), or empty on cancel.
+    // The chosen file (the first one when several may be chosen), or empty on cancel. A file to save
+    // over is asked about first (a Question), and empty when the user keeps it.
     static QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& defaultSuffix);
     static QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,

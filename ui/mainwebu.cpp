@@ -252,6 +252,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 // --- What is running -----------------------------------------------------------------------
 
+bool TMainForm::OffersMoreInfo(const std::string& suffix) const
+{
+    const auto row = FSession.Registries()->find(suffix);
+    return row != FSession.Registries()->end() && row->second.MoreInfo;
+}
+
 void TMainForm::UpdateCommands()
 {
     const bool idle = FActivity == TActivity::Idle;
@@ -261,10 +267,7 @@ void TMainForm::UpdateCommands()
          std::initializer_list<QWidget*>{SearchBtn, QuickSearchBtn, CheckitBtn, SpeedButton1, SpeedButton2,
                                          SpeedButton3, ClipBtn, CB1, CB2, SuffixesBtn, WhoIsBtn, PingBtn})
         command->setEnabled(idle);
-    // More Info applies where the registry's record names a registrar's server.
-    const std::string suffix = FPanel ? FPanel->Suffix : ChosenSuffix(CB2);
-    const auto row = FSession.Registries()->find(suffix);
-    const bool moreInfo = row != FSession.Registries()->end() && row->second.MoreInfo;
+    const bool moreInfo = OffersMoreInfo(FPanel ? FPanel->Suffix : ChosenSuffix(CB2));
     WhoIsBtn->setVisible(moreInfo);
     CheckAgainBtn->setEnabled(idle && FSession.NotAnswered.Count() > 0);
     // The lists' menu, from what the list it acts on has selected.

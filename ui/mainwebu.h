@@ -276,6 +276,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     void ShowPanelText(const std::string& text);
     // Makes the panel show entry: its notice, and the commands that act on it.
     void ShowInPanel(const TResultEntry& entry, TListKind list);
+    // Whether More Info is offered for suffix: its registry's record names a registrar's server.
+    bool OffersMoreInfo(const std::string& suffix) const;
     // The results (mainwebu_results.cpp): the three lists, their menu, the filter, export.
     TResultList& ListOf(const TResultView* view) const;
     TListKind KindOf(const TResultView* view) const;

@@ -297,6 +297,8 @@ QWidget* TMainForm::CreateScanOptions()
     StripNumChk = Make<QCheckBox>("StripNumChk", QStringLiteral("Strip Numbers"));
     StripNumChk->setChecked(true);
     StripHash = Make<QCheckBox>("StripHash", QStringLiteral("Strip Hashes"));
+    // The caption is the program's own; what it strips is said here.
+    StripHash->setToolTip(QStringLiteral("Removes hyphens (-) from names"));
     StripHash->setChecked(true);
     grid->addWidget(Make<QLabel>("Label5", QStringLiteral("Type")), 0, 0);
     auto* type = new QHBoxLayout;

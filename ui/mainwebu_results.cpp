@@ -259,8 +259,11 @@ bool TMainForm::MayReplaceResults()
         this, QStringLiteral("Save the %1 available names first?").arg(FSession.Available.Count()));
     if (!save)
         return false;
-    if (!*save)
+    // Given up once: the command that follows does not ask again.
+    if (!*save) {
+        FUnsaved = false;
         return true;
+    }
     GetNewFavPostsClick();
     // A save cancelled in its dialog keeps the names, and nothing is loaded.
     return !FUnsaved;

@@ -153,6 +153,10 @@ TScanOptions TMainForm::ReadOptions() const
 bool TMainForm::StartCommand(TScanRequest request, TActivity activity)
 {
     const TScanCommand command = request.Command;
+    // Both empty the lists: names not saved are asked about first, as before a load.
+    const bool emptiesLists = command == TScanCommand::Run || command == TScanCommand::QuickSearch;
+    if (emptiesLists && FActivity == TActivity::Idle && !MayReplaceResults())
+        return false;
     const std::string refusal = FSession.Start(std::move(request));
     if (!refusal.empty()) {
         TModal::Information(this, Text(refusal));
@@ -160,12 +164,19 @@ bool TMainForm::StartCommand(TScanRequest request, TActivity activity)
     }
     Animate1->SetActive(true);
     SetActivity(activity);
-    // A run and a quick search begin with empty lists and an empty panel.
-    if (command == TScanCommand::Run || command == TScanCommand::QuickSearch) {
+    // A run and a quick search begin with empty lists and an empty panel, and totals that say so.
+    if (emptiesLists) {
         FUnsaved = false;
         FPanel.reset();
         Label3->clear();
         GB5->setTitle(QStringLiteral("Who Is?"));
+        // A quick search shows no totals: those of an earlier run would describe other lists.
+        if (command == TScanCommand::Run) {
+            ShowTotals();
+        } else {
+            StatusBar1->setText(QStringLiteral("Ready..."));
+            StatusBar2->setText(QStringLiteral("Ready..."));
+        }
         UpdateCommands();
     }
     return true;

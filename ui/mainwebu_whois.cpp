@@ -59,7 +59,7 @@ void TMainForm::ShowInPanel(const TResultEntry& entry, TListKind list)
         ShowPanelText("\r\rWWW." + upper +
                       (entry.Source == DnsSource ? " IS REGISTERED (its name servers are in the DNS)..."
                                                  : " IS REGISTERED...") +
-                      "\r\r>>> Click on More Info for details");
+                      (OffersMoreInfo(entry.Suffix) ? "\r\r>>> Click on More Info for details" : ""));
     UpdateCommands();
 }
 

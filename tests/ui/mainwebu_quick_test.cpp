@@ -33,6 +33,29 @@ class MainFormQuickTest : public TMainFormTest
     }
 };
 
+// A quick search empties the lists as a load does: it threw away a run's unsaved names without the
+// question, and the totals went on describing the run.
+TEST_F(MainFormQuickTest, AQuickSearchAsksBeforeItEmptiesUnsavedNamesAndShowsNoOldTotals)
+{
+    Serve({TWhoisTestServer::Answer(FreeComAnswer())});
+    LoadFile("alpha bravo charlie\n");
+    Run("SearchBtn");
+    ASSERT_EQ(Available().size(), 3);
+    Answers.push_back({false, {}, true}); // Cancel
+    Type("delta");
+    ASSERT_EQ(ShownTexts(TModalKind::YesNoCancel), QStringList{"Save the 3 available names first?"});
+    EXPECT_EQ(Available().size(), 3) << "kept, and nothing asked";
+    EXPECT_EQ(Server->Received().size(), 3u);
+
+    Answers.push_back({false, {}}); // No: given up
+    Type("delta");
+    EXPECT_EQ(Available(), QStringList{"delta.com"});
+    EXPECT_EQ(Text("StatusBar1"), "Ready...");
+    EXPECT_EQ(Text("StatusBar2"), "Ready...") << "not the run's \"Total available 3\"";
+    Type("echo");
+    EXPECT_EQ(ShownTexts(TModalKind::YesNoCancel).size(), 3) << "a quick search's names are asked about too";
+}
+
 TEST_F(MainFormQuickTest, EnterChecksTheTextThenEveryLetterForTheStar)
 {
     Serve({TWhoisTestServer::Answer(FreeComAnswer()), TWhoisTestServer::Answer(TakenComAnswer())});

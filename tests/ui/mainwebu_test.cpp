@@ -319,11 +319,20 @@ TEST_F(MainFormRunTest, SavingWritesTheAvailableNamesWithCrLf)
     Run("SearchBtn");
     const QString results = Folder.filePath("results.txt");
     WriteText(results, "old contents that are longer\r\n");
+    // A file already there is replaced only when the user says so.
     Answers.push_back({true, results});
+    Answers.push_back({false, {}});
     Click("GetNewFavPosts");
-    EXPECT_EQ(Shown.back().Kind, TModalKind::SaveFile);
-    EXPECT_EQ(Shown.back().Caption, "Save your search results");
-    EXPECT_EQ(Shown.back().DefaultSuffix, "txt");
+    ASSERT_EQ(Shown.back().Kind, TModalKind::Question);
+    EXPECT_EQ(Shown.back().Text, results + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadText(results), "old contents that are longer\r\n");
+    Answers.push_back({true, results});
+    Answers.push_back({true, {}});
+    Click("GetNewFavPosts");
+    const TModalRequest& dialog = Shown[Shown.size() - 2];
+    EXPECT_EQ(dialog.Kind, TModalKind::SaveFile);
+    EXPECT_EQ(dialog.Caption, "Save your search results");
+    EXPECT_EQ(dialog.DefaultSuffix, "txt");
     EXPECT_EQ(ReadText(results), "alpha\r\nbravo\r\ncharlie\r\n") << "one suffix: bare names, as ever";
     EXPECT_EQ(Text("StatusBar1"), "Saved 3 names to " + results);
 

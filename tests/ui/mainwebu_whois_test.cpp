@@ -62,6 +62,21 @@ TEST_F(MainFormWhoisTest, PickingARegisteredNameShowsTheNotice)
     EXPECT_EQ(Server->Connections(), 1) << "no question for a pick";
 }
 
+// The notice sent users to a More Info that is hidden for such suffixes.
+TEST_F(MainFormWhoisTest, TheNoticeMentionsMoreInfoOnlyWhereItIsOffered)
+{
+    auto* suffixes = Find<QComboBox>("CB2");
+    const int couk = suffixes->findText(".co.uk");
+    ASSERT_GE(couk, 0);
+    suffixes->setCurrentIndex(couk);
+    emit suffixes->activated(couk);
+    Register({"alpha"});
+    Pick(0);
+    EXPECT_EQ(Text("Label3"), "\n\nWWW.ALPHA.CO.UK IS REGISTERED...");
+    EXPECT_TRUE(Find<QWidget>("WhoIsBtn")->isHidden());
+    EXPECT_EQ(Find<QWidget>("StripHash")->toolTip(), "Removes hyphens (-) from names");
+}
+
 TEST_F(MainFormWhoisTest, ANameTheDnsSettledSaysSoWhileQuickSearchAndMoreInfoAskTheRegistry)
 {
     TDnsTestServer dns;
