@@ -121,12 +121,13 @@ void TMainForm::LoadOptions()
 void TMainForm::LoadServers()
 {
     QStringList notText;
-    TSettingEntries entries;
+    // Kept: every rebuild of the table (a new suffix list) applies them again.
+    FServerEntries.clear();
     for (const auto& [name, value] : IniCtrl1.ReadSection(QStringLiteral("Servers"), notText))
-        entries.emplace_back(Bytes(name), Bytes(value));
+        FServerEntries.emplace_back(Bytes(name), Bytes(value));
     std::vector<std::string> rejected;
     FSession.SetRegistries(std::make_shared<const TWhoisServerTable>(
-        ApplyServerSettings(*FSession.Registries(), entries, rejected)));
+        ApplyServerSettings(*FSession.Registries(), FServerEntries, rejected)));
     for (const QString& name : notText)
         rejected.push_back(Bytes(name));
     if (rejected.empty())

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "HttpGrabber.h"
+#include "IniCtrl.h"
 #include "MainFormFixture.h"
 #include "optionu.h"
 
@@ -152,6 +153,21 @@ TEST_F(MainFormSuffixesTest, AGoodBootstrapIsKeptAndEveryOtherChangesNothing)
     EXPECT_EQ(Web.Requests().size(), fetched);
     EXPECT_TRUE(Offered("CB1").contains(".t525"))
         << "the copy is read at the next start, and not fetched again";
+}
+
+// The user's servers stopped working once a suffix list arrived: the rebuilt table took none.
+TEST_F(MainFormSuffixesTest, TheUsersServersHoldAcrossANewSuffixList)
+{
+    TWhoisTestServer moved({TWhoisTestServer::Answer(TakenComAnswer())});
+    Form.reset();
+    WriteText(TIniCtrl::FileName(), "[Servers]\nwhois.com=127.0.0.1:" + std::to_string(moved.Port()) +
+                                        "\nrdap.com=\nspacing.com=0\n");
+    MakeFullForm();
+    ShowWithBootstrap(Bootstrap(520));
+    ASSERT_TRUE(Offered("CB1").contains(".dev")) << "the list arrived";
+    Find<QLineEdit>("QuickDom")->setText("moved");
+    Run("QuickSearchBtn");
+    EXPECT_EQ(moved.Received(), std::vector<std::string>{"moved.com\r\n"});
 }
 
 TEST_F(MainFormSuffixesTest, AnInternationalNameIsAskedInAsciiAndListedInUnicode)
