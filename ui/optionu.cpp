@@ -39,16 +39,11 @@ bool IsEnter(const QKeyEvent& event)
 }
 } // namespace
 
-const TOptForm::TSwitch TOptForm::Switches[10] = {
-    {"RunInTray", true, &TOptForm::InTrChk},
-    {"NeverTwice", true, &TOptForm::NeverTwice},
-    {"Sort Alpha", false, &TOptForm::SortAlpha},
-    {"Ignore Words", false, &TOptForm::IgnoreWords},
-    {"Timeout", true, &TOptForm::TimeOut},
-    {"Check For Upd", true, &TOptForm::CheckUpg},
-    {"Browser", true, &TOptForm::ShowAllHints},
-    {"CacheWho", false, &TOptForm::CacheWho},
-    {"International", true, &TOptForm::International},
+const TOptForm::TSwitch TOptForm::Switches[9] = {
+    {"RunInTray", true, &TOptForm::InTrChk},     {"NeverTwice", true, &TOptForm::NeverTwice},
+    {"Sort Alpha", false, &TOptForm::SortAlpha}, {"Ignore Words", false, &TOptForm::IgnoreWords},
+    {"Timeout", true, &TOptForm::TimeOut},       {"Check For Upd", true, &TOptForm::CheckUpg},
+    {"Browser", true, &TOptForm::ShowAllHints},  {"International", true, &TOptForm::International},
     {"DNS First", true, &TOptForm::DnsFirst},
 };
 
@@ -95,7 +90,6 @@ void TOptForm::CreateControls()
     SortAlpha = CreateCheckBox("SortAlpha", "Sort names alphabetically");
     ShowAllHints = CreateCheckBox("ShowAllHints", "Show Hints");
     TimeOut = CreateCheckBox("TimeOut", "Time out if server is unavailable");
-    CacheWho = CreateCheckBox("CacheWho", "Cache searched WHOIS");
     InTrChk = CreateCheckBox("InTrChk", "Run in Tray");
     CheckUpg = CreateCheckBox("CheckUpg", "Check for upgrades");
     NeverTwice = CreateCheckBox("NeverTwice", "Never check domain twice");
@@ -131,7 +125,7 @@ void TOptForm::CreateControls()
     auto* right = new QVBoxLayout;
     for (QCheckBox* box : {IgnoreWords, SortAlpha, ShowAllHints, TimeOut, International})
         left->addWidget(box);
-    for (QCheckBox* box : {CacheWho, InTrChk, CheckUpg, NeverTwice})
+    for (QCheckBox* box : {InTrChk, CheckUpg, NeverTwice})
         right->addWidget(box);
     auto* switches = new QHBoxLayout;
     switches->addLayout(left);
@@ -205,10 +199,6 @@ bool TOptForm::CheckForUpdActive() const
 bool TOptForm::ShowHintsActive() const
 {
     return ShowAllHints->isChecked();
-}
-bool TOptForm::CacheWhoActive() const
-{
-    return CacheWho->isChecked();
 }
 bool TOptForm::InternationalActive() const
 {

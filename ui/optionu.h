@@ -36,7 +36,6 @@ class TOptForm : public QDialog
     bool TimeoutActive() const;
     bool CheckForUpdActive() const;
     bool ShowHintsActive() const; // section "Browser"
-    bool CacheWhoActive() const;
     bool InternationalActive() const;
     bool DnsFirstActive() const;
 
@@ -68,7 +67,7 @@ class TOptForm : public QDialog
         QCheckBox* TOptForm::*Box;
     };
     // In the order they are loaded and written.
-    static const TSwitch Switches[10];
+    static const TSwitch Switches[9];
 
     void CreateControls();
     QCheckBox* CreateCheckBox(const char* name, const char* caption);
@@ -94,7 +93,6 @@ class TOptForm : public QDialog
     QCheckBox* SortAlpha = nullptr;
     QCheckBox* ShowAllHints = nullptr;
     QCheckBox* TimeOut = nullptr;
-    QCheckBox* CacheWho = nullptr;
     QCheckBox* InTrChk = nullptr;
     QCheckBox* CheckUpg = nullptr;
     QCheckBox* NeverTwice = nullptr;

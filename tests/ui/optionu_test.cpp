@@ -44,7 +44,6 @@ const TSwitchCase Switches[] = {
     {"TimeOut", "Timeout", true, &TOptForm::TimeoutActive},
     {"CheckUpg", "Check For Upd", true, &TOptForm::CheckForUpdActive},
     {"ShowAllHints", "Browser", true, &TOptForm::ShowHintsActive},
-    {"CacheWho", "CacheWho", false, &TOptForm::CacheWhoActive},
     {"International", "International", true, &TOptForm::InternationalActive},
     {"DnsFirst", "DNS First", true, &TOptForm::DnsFirstActive},
 };
