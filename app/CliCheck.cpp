@@ -90,7 +90,9 @@ bool TCliCheck::OpenOutput()
         FFile = std::move(file);
     } else {
         auto file = std::make_unique<QSaveFile>(name);
-        opened = file->open(QIODevice::WriteOnly);
+        // Unbuffered: a write that fails (a full disk) fails at once; a buffer flushed by the commit
+        // failed unseen, and the commit put an empty file in the old one's place.
+        opened = file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         FFile = std::move(file);
     }
     if (!opened)

@@ -180,7 +180,7 @@ int UpdateSuffixes(const QCommandLineParser& parser)
     }
     const std::optional<TBootstrap> old = ReadBootstrapFile(Local(copy));
     QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(body->data(), qint64(body->size())) != qint64(body->size()) || !file.commit()) {
         std::cerr << "sollentra-cli: the suffix list cannot be kept in " << Local(copy) << ": "
                   << Local(file.errorString()) << '\n';
@@ -345,8 +345,8 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
             const QString file = pages.filePath(QString::number(run.ScanFiles.size()) + ".txt");
             QSaveFile text(file);
             const std::string words = ConvertPageToText(*page);
-            if (!text.open(QIODevice::WriteOnly) || text.write(words.data(), qint64(words.size())) < 0 ||
-                !text.commit()) {
+            if (!text.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+                text.write(words.data(), qint64(words.size())) < 0 || !text.commit()) {
                 std::cerr << "sollentra-cli: cannot keep the text of " << Local(source) << ": "
                           << Local(text.errorString()) << '\n';
                 return CliBadInput;

@@ -232,18 +232,25 @@ void TMainForm::ExportBtnClick()
         if (!chosen || *chosen == KindOf(view))
             lists.push_back(&ListOf(view));
 
-    // Written a row at a time into the file that replaces the old one only once it is whole.
+    // Written in blocks of rows into the file that replaces the old one only once it is whole;
+    // unbuffered, so that a write that fails (a full disk) is seen before the commit.
     QSaveFile file(path);
     TResultWriter writer(form.Format());
     std::size_t rows = 0;
-    const auto put = [&file](const std::string& text) {
-        return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    std::string block;
+    const auto put = [&file, &block](const std::string& text, bool last = false) {
+        block += text;
+        if (!last && block.size() < 64 * 1024)
+            return true;
+        const bool whole = file.write(block.data(), qint64(block.size())) == qint64(block.size());
+        block.clear();
+        return whole;
     };
-    bool written = file.open(QIODevice::WriteOnly) && put(writer.Begin());
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && put(writer.Begin());
     for (const TResultList* list : lists)
         for (std::size_t i = 0; written && i < list->Count(); ++i, ++rows)
             written = put(writer.Row((*list)[i]));
-    if (!written || !put(writer.End()) || !file.commit())
+    if (!written || !put(writer.End(), true) || !file.commit())
         throw std::runtime_error("Cannot write file \"" + Bytes(path) + "\". " + Bytes(file.errorString()));
     if (!chosen || *chosen == TListKind::Available)
         FUnsaved = false;

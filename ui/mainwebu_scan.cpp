@@ -29,11 +29,13 @@
 #include "TextBytes.h"
 #include "optionu.h"
 
-// Written beside the old file and renamed over it, so a failed write leaves the old file whole.
+// Written beside the old file and renamed over it, so a failed write leaves the old file whole;
+// unbuffered, so that a write that fails (a full disk) fails before the commit, not unseen in it.
 void TMainForm::WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw std::runtime_error("Cannot write file \"" + Bytes(path) + "\". " + Bytes(file.errorString()));
 }
 

@@ -172,7 +172,7 @@ void TMainForm::BootstrapArrived(const std::string& stream)
         FBootstrap ? CompareBootstraps(*FBootstrap, *fresh) : TBootstrapChanges{};
     // The file is replaced only by one that was read whole and checked.
     QSaveFile file(BootstrapFile());
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(stream.data(), qint64(stream.size())) != qint64(stream.size()) || !file.commit())
         return BootstrapFailed("it cannot be kept in " + Bytes(BootstrapFile()) + ": " +
                                Bytes(file.errorString()));

@@ -386,7 +386,7 @@ void THttpGrabber::ThreadDone(THttpGrabThread* thread)
     }
     // Written beside the old file and renamed over it: a failed save leaves the old file whole.
     QSaveFile file(QString::fromLocal8Bit(FileName));
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(done->Buffer.data(), qint64(done->Buffer.size())) != qint64(done->Buffer.size()) ||
         !file.commit()) {
         if (OnError)

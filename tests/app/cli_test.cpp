@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FullFolder.h"
 #include "HttpTestServer.h"
 #include "WhoisTestServer.h"
 
@@ -266,6 +267,25 @@ TEST_F(CliTest, ASourceThatWouldBlockOrNeverEndIsNotWaitedFor)
     EXPECT_EQ(zero.Status, 2);
     EXPECT_NE(zero.Err.find("/dev/zero: it is a device"), std::string::npos) << zero.Err;
     EXPECT_TRUE(Server.Received().empty());
+}
+
+// On a full disk the output was left empty, and the check ended as if all had gone well.
+TEST_F(CliTest, AFullDiskLeavesTheOldOutputWholeAndEndsWithTwo)
+{
+    const TFullFolder full;
+    if (!full.Mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const QString out = QString::fromStdString(full.File("out.json"));
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[]\n");
+    }
+    full.Fill();
+    const TRun run = Run({"-f", "json", "--recheck", "-o", out, "words.txt"});
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_NE(run.Err.find("cannot write " + out.toStdString()), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(out), "[]\n") << "the old file stays whole";
 }
 
 TEST_F(CliTest, AnOutputFileAppearsWhole)

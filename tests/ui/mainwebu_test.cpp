@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 
+#include "FullFolder.h"
 #include "MainFormFixture.h"
 #include "ResultView.h"
 #include "UnansweredListener.h"
@@ -306,6 +307,27 @@ TEST_F(MainFormRunTest, ClipboardTextBecomesTheScanFile)
 
     Form.reset();
     EXPECT_FALSE(QFile::exists(DataFile("scanfile.txt"))) << "deleted at exit";
+}
+
+// On a full disk a save left the file empty and said "Saved 3 names".
+TEST_F(MainFormRunTest, ASaveOnAFullDiskSaysSoAndLeavesTheOldFileWhole)
+{
+    const TFullFolder full;
+    if (!full.Mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    Serve({TWhoisTestServer::Answer(FreeComAnswer())});
+    LoadFile("alpha bravo charlie\n");
+    Run("SearchBtn");
+    const QString results = QString::fromStdString(full.File("results.txt"));
+    WriteText(results, "old\r\n");
+    full.Fill();
+    Answers.push_back({true, results});
+    Answers.push_back({true, {}});
+    Click("GetNewFavPosts");
+    EXPECT_EQ(Shown.back().Kind, TModalKind::Error);
+    EXPECT_TRUE(Shown.back().Text.contains(results)) << Shown.back().Text.toStdString();
+    EXPECT_EQ(ReadText(results), "old\r\n");
+    EXPECT_NE(Text("StatusBar1"), "Saved 3 names to " + results);
 }
 
 TEST_F(MainFormRunTest, SavingWritesTheAvailableNamesWithCrLf)
