@@ -49,6 +49,11 @@ class TCliCheck : public QObject, private TScanEvents
     int Exec();
     // Ends the check as soon as what is in flight is stopped (a signal): what settled is written.
     void Interrupt();
+    // The registries whose questions left today may not suffice for words under suffixes.
+    std::vector<TBudgetLeft> BudgetsShort(const std::vector<std::string>& suffixes, std::size_t words) const
+    {
+        return FSession.BudgetsShort(suffixes, words);
+    }
 
   private:
     void NameSettled(const TSettled& settled) override;

@@ -25,6 +25,7 @@
 #include "Idn.h"
 #include "NsResolver.h"
 #include "PageToText.h"
+#include "QuickSearch.h"
 #include "ScanFileReader.h"
 #include "SuffixTable.h"
 #include "WhoisLookup.h"
@@ -367,15 +368,22 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
         }
     }
     setup.Progress = ::isatty(STDERR_FILENO) != 0;
-    // Only a regular file can be read twice: a pipe's count would leave nothing to check.
+    // The files are counted for the progress line and for a registry's daily budget. Only a regular
+    // file can be read twice: a pipe's count would leave nothing to check.
+    const bool rationed =
+        std::any_of(suffixes->begin(), suffixes->end(),
+                    [&table](const std::string& suffix) { return table.at(suffix).DailyLimit > 0; });
+    std::size_t words = std::size_t(names.size()) * (parser.isSet("suggest") ? CoolWords.size() + 1 : 1);
     struct stat source
     {
     };
-    if (setup.Progress)
+    if (setup.Progress || rationed)
         for (const std::string& file : run.ScanFiles)
             if (::stat(file.c_str(), &source) == 0 && S_ISREG(source.st_mode))
-                if (const auto size = TScanFileReader::Measure(file))
+                if (const auto size = TScanFileReader::Measure(file)) {
                     setup.SourceLines += size->Lines;
+                    words += size->Words;
+                }
     if (!run.ScanFiles.empty())
         setup.Requests.push_back(run);
     for (const QString& name : names)
@@ -398,6 +406,17 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     session.CacheFolder = Local(dataFolder);
 
     TCliCheck check(std::move(session), std::move(setup));
+    // A registry that rations its answers is warned of before the run spends what is left, and
+    // nothing is asked unless the user says so.
+    if (const std::vector<TBudgetLeft> over = check.BudgetsShort(*suffixes, words); !over.empty()) {
+        for (const TBudgetLeft& budget : over)
+            std::cerr << "sollentra-cli: this check may ask " << budget.Registry << " more than the "
+                      << budget.Left << " of its " << budget.Limit << " daily questions left today\n";
+        if (!parser.isSet("over-budget")) {
+            std::cerr << "sollentra-cli: nothing was asked; give --over-budget to check anyway\n";
+            return CliBadInput;
+        }
+    }
     // Ctrl+C and SIGTERM end the check as Stop does: what settled is written, the caches saved.
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &check);
@@ -460,6 +479,7 @@ int main(int argc, char* argv[])
         {"no-dns", "Ask every name at its registry, not the DNS first."},
         {"dns-server", "Ask this DNS server (address[:port]) instead of the system's.", "ADDRESS"},
         {"no-cache", "Neither read nor write the cache of names found taken."},
+        {"over-budget", "Check even when a registry's daily questions left may not suffice."},
         {"recheck", "Ask even the names the cache holds as taken."},
         {"only", "Write only the domains that are available, registered or not-answered.", "VERDICT"},
         {{"f", "format"}, "text, csv, json or jsonl (default text).", "FORMAT", "text"},

@@ -13,7 +13,7 @@ _sollentra_cli()
         COMPREPLY=($(compgen -W "check suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
-            --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --recheck
+            --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --over-budget --recheck
             --only --format --output --filter --bootstrap-url --help" -- "$current"))
     else
         COMPREPLY=($(compgen -f -- "$current"))

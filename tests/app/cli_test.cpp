@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -286,6 +287,26 @@ TEST_F(CliTest, AFullDiskLeavesTheOldOutputWholeAndEndsWithTwo)
     EXPECT_EQ(run.Status, 2) << run.Err;
     EXPECT_NE(run.Err.find("cannot write " + out.toStdString()), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFile(out), "[]\n") << "the old file stays whole";
+}
+
+// Three runs asked Nominet 2,778 times in a day against its 1,000, and nothing warned.
+TEST_F(CliTest, ARunThatMayPassARegistrysDailyBudgetIsRefusedUnlessAllowed)
+{
+    const std::string registry = "127.0.0.1:" + std::to_string(Server.Port());
+    WriteFile("Sollentra.ini", "[Servers]\nwhois.co.uk=" + registry + "\nrdap.co.uk=\nspacing.co.uk=0\n");
+    QDir(Folder.path()).mkpath("data/Sollentra");
+    WriteFile("data/Sollentra/budgets.txt",
+              registry + " " + std::to_string(std::time(nullptr) / 86400) + " 999 0\n");
+    const TRun refused = Run({"--suffix", ".co.uk", "words.txt"});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("more than the 1 of its 1000 daily questions left today"), std::string::npos)
+        << refused.Err;
+    EXPECT_NE(refused.Err.find("--over-budget"), std::string::npos) << refused.Err;
+    EXPECT_TRUE(Server.Received().empty());
+
+    const TRun allowed = Run({"--suffix", ".co.uk", "--over-budget", "words.txt"});
+    EXPECT_LE(allowed.Status, 1) << allowed.Err;
+    EXPECT_EQ(Server.Received().size(), 3u);
 }
 
 TEST_F(CliTest, AnOutputFileAppearsWhole)
