@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <functional>
 
 #include "IniCtrl.h"
@@ -54,14 +55,15 @@ TCliDefaults ReadCliDefaults(std::vector<std::string>& warnings)
         options.IgnorePhrases.push_back(Utf8(phrase));
     const int way =
         ReadOr<int>([&] { return settings.ReadInteger("IgnoreWay", "IgWay", 0); }, 0, "IgnoreWay", warnings);
-    options.IgnoreWay = way == 1   ? TIgnoreWay::Begining
-                        : way == 2 ? TIgnoreWay::Containing
-                                   : TIgnoreWay::Ending;
+    // A stored position outside the list means no way, as the window's list then shows none.
+    options.IgnoreWay = way >= 0 && way <= 2 ? static_cast<TIgnoreWay>(way) : TIgnoreWay::None;
+    // The window's run: the suffix it opens with in "Type", then the extras ticked under "Suffixes…".
+    defaults.Suffixes.push_back(FirstScanSuffix);
     for (const QString& suffix : ReadOr<QStringList>(
              [&] { return settings.ReadStrings("ScanSuffixes", "S"); }, {}, "ScanSuffixes", warnings))
-        defaults.Suffixes.push_back(Utf8(suffix));
-    if (defaults.Suffixes.empty())
-        defaults.Suffixes.push_back(".com");
+        if (std::find(defaults.Suffixes.begin(), defaults.Suffixes.end(), Utf8(suffix)) ==
+            defaults.Suffixes.end())
+            defaults.Suffixes.push_back(Utf8(suffix));
     return defaults;
 }
 

@@ -12,10 +12,13 @@
 #include "ScanRequest.h"
 #include "Suffixes.h"
 
+// The suffix the window's "Type" list opens with: the first it offers.
+inline constexpr const char* FirstScanSuffix = ".com";
+
 struct TCliDefaults
 {
     TScanOptions Options;
-    std::vector<std::string> Suffixes; // the window's scan suffixes; .com when it kept none
+    std::vector<std::string> Suffixes; // the window's scan suffixes: FirstScanSuffix, then its extras
 };
 
 // The settings file read as the window reads it; a value that cannot be read keeps its default and

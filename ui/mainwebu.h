@@ -144,6 +144,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     std::optional<TResultEntry> PanelEntry() const { return FPanel; }
     // The suffixes a run checks every name under: "Type", then those ticked under "Suffixes…".
     std::vector<std::string> ScanSuffixes() const;
+    // The options a command runs with, as the controls and the Options dialog hold them.
+    TScanOptions ReadOptions() const;
     // The Options dialog, created hidden right after the window and living as long as it.
     TOptForm& OptForm() const { return *FOptForm; }
     TMRUList& FileList() const { return *Mru1; }
@@ -189,8 +191,6 @@ class TMainForm : public QMainWindow, private TScanEvents
     // no modal loop runs inside a drain.
     void ShowLater(std::function<void()> box);
 
-    // The request of a command, from the controls as they stand.
-    TScanOptions ReadOptions() const;
     // Starts the command; a refusal is shown and false returned.
     bool StartCommand(TScanRequest request, TActivity activity);
 
