@@ -149,10 +149,15 @@ int ListSuffixes(const QCommandLineParser& parser)
         if (!filter.empty() && shown.find(filter) == std::string::npos &&
             suffix.find(filter) == std::string::npos)
             continue;
+        // Every service a name of the suffix is put to, in the order the lookup tries them.
         const TWhoisServer& row = table.at(suffix);
-        const std::string service = !row.RdapBase.empty() ? "RDAP " + row.RdapBase
-                                    : !row.Host.empty()   ? "WHOIS " + row.Host
-                                                          : "none known";
+        std::string service;
+        if (!row.Host.empty())
+            service = "WHOIS " + row.Host + ":" + std::to_string(row.Port);
+        if (!row.RdapBase.empty())
+            service += (service.empty() ? "RDAP " : ", then RDAP ") + row.RdapBase;
+        if (service.empty())
+            service = "none known";
         std::string padded = shown;
         padded.resize(std::max<std::size_t>(padded.size() + 2, 20), ' ');
         std::cout << padded << service << '\n';

@@ -114,6 +114,12 @@ TWhoisServerTable BuildSuffixTable(const TWhoisServerTable& base, const TBootstr
     for (const std::string& suffix : publicSuffixes) {
         if (table.count(suffix))
             continue;
+        // A generic suffix must publish RDAP: one the bootstrap lacks was retired (.fiat, .comcast),
+        // and would only ever be "not answered". Country suffixes need not, and stay.
+        const bool generic =
+            suffix.find('.', 1) == std::string::npos && suffix.size() > 3 && !suffix.starts_with(".xn--");
+        if (bootstrap && generic)
+            continue;
         const auto top = table.find(TopLevel(suffix));
         TWhoisServer row = top == table.end() ? TWhoisServer{} : top->second;
         // The details of a registrar are the first seven's alone.

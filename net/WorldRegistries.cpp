@@ -69,6 +69,32 @@ constexpr TWorldRow Rows[] = {
     {".lu", "whois.dns.lu", 43, "restena", "", Usual},
     {".pe", "kero.yachay.pe", 43, "yachay", "", Usual},
     {".ph", "", 43, "", "", Usual},
+    // The same registries' international suffixes, read by the same wording.
+    {".xn--qxa6a", "whois.eu", 43, "eurid", "", 4000},                // .ευ
+    {".xn--e1a4c", "whois.eu", 43, "eurid", "", 4000},                // .ею
+    {".xn--90a3ac", "whois.rnids.rs", 43, "rnids", "", Usual},        // .срб
+    {".xn--90ais", "whois.cctld.by", 43, "cctld-by", "", Usual},      // .бел
+    {".xn--80ao21a", "whois.nic.kz", 43, "kaznic", "", Usual},        // .қаз
+    {".xn--4dbrk0ce", "whois.isoc.org.il", 43, "isoc-il", "", Usual}, // .ישראל
+    {".xn--mgba3a4f16a", "whois.nic.ir", 43, "irnic", "", Usual},     // .ایران
+    {".xn--j6w193g", "whois.hkirc.hk", 43, "hkirc", "", Usual},       // .香港
+    {".xn--3e0b707e", "whois.kr", 43, "kisa", "", Usual},             // .한국
+    {".xn--fiqs8s", "whois.cnnic.cn", 43, "cnnic", "", Usual},        // .中国
+    {".xn--fiqz9s", "whois.cnnic.cn", 43, "cnnic", "", Usual},        // .中國
+    // The .io registry's sisters.
+    {".ac", "whois.nic.ac", 43, "generic", "", Usual},
+    {".sh", "whois.nic.sh", 43, "generic", "", Usual},
+    {".edu", "whois.educause.edu", 43, "generic", "", Usual},
+    // Suffixes below a top-level one that another registry runs: the parent's records do not hold
+    // them, so its "not found" would be a false "available". Where no service is known, none is
+    // asked. Their wordings are not known: an answer in none of the generic forms counts as
+    // registered, never as free.
+    {".ac.uk", "whois.ac.uk", 43, "generic", "", Usual},
+    {".gov.uk", "whois.gov.uk", 43, "generic", "", Usual},
+    {".nhs.uk", "", 43, "", "", Usual},
+    {".police.uk", "", 43, "", "", Usual},
+    {".edu.cn", "whois.edu.cn", 43, "generic", "", Usual},
+    {".fed.us", "whois.nic.gov", 43, "generic", "", Usual},
     // RDAP is theirs too (from the bootstrap); WHOIS stands in when it fails.
     {".uk", "whois.nic.uk", 43, "generic", "", 250},
     {".ai", "whois.nic.ai", 43, "generic", "", Usual},

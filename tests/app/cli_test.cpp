@@ -183,6 +183,24 @@ TEST_F(CliTest, ABootstrapAddressThatIsNoAddressIsBadUsage)
     EXPECT_NE(process.readAllStandardError().indexOf("notaurl"), -1);
 }
 
+TEST_F(CliTest, TheSuffixListNamesEveryServiceInTheOrderAsked)
+{
+    QProcess process;
+    Prepare(process, {"--filter", "co.uk"}, {"suffixes"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const std::string out = process.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find(".co.uk              WHOIS whois.nic.uk:43, then RDAP https://rdap.nominet.uk/uk/\n"),
+              std::string::npos)
+        << out;
+    QProcess ours;
+    Prepare(ours, {"--filter", ".com"}, {"suffixes"});
+    ASSERT_TRUE(ours.waitForFinished(20000));
+    EXPECT_NE(ours.readAllStandardOutput().indexOf(
+                  QString(".com                WHOIS 127.0.0.1:%1\n").arg(Server.Port()).toUtf8()),
+              -1)
+        << "the settings' own server";
+}
+
 TEST_F(CliTest, OfTwoSwitchesThatUndoEachOtherTheLastHolds)
 {
     WriteFile("words.txt", "alpha2\n");

@@ -36,7 +36,7 @@ const std::string Psl = "// comment\n"
                         "ac\n"
                         "// ===BEGIN ICANN DOMAINS===\n"
                         "au\ncom.au\n*.ck\n!www.ck\nfr\n\nрф\n"
-                        "co.za\nnet.za\nxx\nxn--p1ai\n"
+                        "co.za\nnet.za\nxx\nxn--p1ai\nuk\nac.uk\ngov.uk\nnhs.uk\nfiat\nxn--qxa6a\n"
                         "// ===END ICANN DOMAINS===\n"
                         "// ===BEGIN PRIVATE DOMAINS===\n"
                         "blogspot.com\n"
@@ -76,8 +76,10 @@ TEST(SuffixTable, ABootstrapIsReadAndOneOfAnotherShapeChangesNothing)
 
 TEST(SuffixTable, ThePublicSuffixListGivesItsIcannSuffixesInAsciiForm)
 {
-    EXPECT_EQ(ParsePublicSuffixes(Psl), (std::vector<std::string>{".au", ".com.au", ".fr", ".xn--p1ai",
-                                                                  ".co.za", ".net.za", ".xx", ".xn--p1ai"}));
+    EXPECT_EQ(ParsePublicSuffixes(Psl),
+              (std::vector<std::string>{".au", ".com.au", ".fr", ".xn--p1ai", ".co.za", ".net.za", ".xx",
+                                        ".xn--p1ai", ".uk", ".ac.uk", ".gov.uk", ".nhs.uk", ".fiat",
+                                        ".xn--qxa6a"}));
 }
 
 TEST(SuffixTable, EverySuffixHasItsRegistryOrSaysItHasNone)
@@ -104,6 +106,19 @@ TEST(SuffixTable, EverySuffixHasItsRegistryOrSaysItHasNone)
         {".xx", "", "", ""},
         {".es", "", "", ""}, // web only
         {".xn--p1ai", "whois.tcinet.ru", "https://rdap.rf.example/", "tcinet"},
+        // Below .uk, suffixes Nominet's records do not hold: Jisc's, or none known, never Nominet's.
+        {".ac.uk", "whois.ac.uk", "", "generic"},
+        {".gov.uk", "whois.gov.uk", "", "generic"},
+        {".nhs.uk", "", "", ""},
+        {".police.uk", "", "", ""},
+        {".edu.cn", "whois.edu.cn", "", "generic"},
+        {".fed.us", "whois.nic.gov", "", "generic"},
+        // International suffixes of registries whose wording the table has.
+        {".xn--qxa6a", "whois.eu", "", "eurid"},
+        {".xn--90a3ac", "whois.rnids.rs", "", "rnids"},
+        {".xn--j6w193g", "whois.hkirc.hk", "", "hkirc"},
+        {".xn--fiqs8s", "whois.cnnic.cn", "", "cnnic"},
+        {".sh", "whois.nic.sh", "", "generic"},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(table.count(row.suffix)) << row.suffix;
@@ -114,6 +129,9 @@ TEST(SuffixTable, EverySuffixHasItsRegistryOrSaysItHasNone)
     }
     EXPECT_EQ(table.count(".blogspot.com"), 0u) << "private suffixes are not registries'";
     EXPECT_EQ(table.count(".ck"), 0u);
+    EXPECT_EQ(table.count(".fiat"), 0u) << "a generic suffix the bootstrap lacks was retired";
+    EXPECT_EQ(BuildSuffixTable(DefaultWhoisServers(), nullptr, ParsePublicSuffixes(Psl)).count(".fiat"), 1u)
+        << "until the bootstrap comes, the list's suffixes are offered";
     EXPECT_EQ(table.at(".jp").Query, "NAME/e");
     EXPECT_EQ(table.at(".eu").SpacingMs, 4000) << "EURid allows 15 a minute";
     EXPECT_EQ(table.at(".co.uk").DailyLimit, 1000);
