@@ -70,7 +70,7 @@ double MegabytesPerSecond(const std::string& fileName, TSplitLine splitLine, TTa
         TScanFileReader reader(fileName);
         std::string line;
         while (reader.ReadLine(line)) {
-            splitLine(line, [&](const std::string& word) {
+            splitLine(line, [&](std::string_view word) {
                 const std::string name = CleanCandidate(word, allowed);
                 ++tally.Candidates;
                 tally.CandidateBytes += name.size();
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         fileName,
         [](const std::string& line, auto&& take) {
             TFieldWalker walker(line, WordDelimiter);
-            std::string word;
+            std::string_view word;
             while (walker.Next(word)) {
                 take(word);
             }

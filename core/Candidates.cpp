@@ -26,19 +26,24 @@ TCharSet AllowedChars(bool stripNumbers, bool stripHashes)
 
 std::string CleanCandidate(std::string_view word, const TCharSet& allowed)
 {
-    // The possessive goes before the byte filter, so that its "s" goes with the apostrophe.
-    const std::size_t possessive = word.find("'s");
-    std::string name;
-    name.reserve(word.size());
+    // Every byte is written and only an allowed one kept: one allocation at most a word, and no
+    // branch a byte that a word of letters mispredicts. Every word of every scan file passes here.
+    std::string name(word.size(), '\0');
+    char* const out = name.data();
+    std::size_t kept = 0;
+    bool possessive = false;
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (i == possessive) {
+        const char c = word[i];
+        // The first possessive goes before the byte filter, so that its "s" goes with the apostrophe.
+        if (c == '\'' && !possessive && i + 1 < word.size() && word[i + 1] == 's') {
+            possessive = true;
             ++i;
             continue;
         }
-        if (allowed.test(static_cast<unsigned char>(word[i]))) {
-            name.push_back(word[i]);
-        }
+        out[kept] = c;
+        kept += allowed[static_cast<unsigned char>(c)];
     }
+    name.resize(kept);
     return name;
 }
 
@@ -101,8 +106,11 @@ TCandidate CleanWord(std::string_view word, const TCharSet& allowed, bool intern
 {
     TCandidate name = CleanedWord(word, allowed, international);
     // With hyphens kept, "-word", "word-" and "ab--cd" are left, which no registry can hold: a
-    // registry answers "not found" for them, and they would be listed as free.
-    if (!name.Name.empty() && !IsHostLabel(name.AskedName()))
+    // registry answers "not found" for them, and they would be listed as free. A short name of
+    // letters and digits alone, most of every list, is one.
+    const std::string& asked = name.AskedName();
+    const bool plain = asked.size() <= 63 && asked.find('-') == std::string::npos;
+    if (!asked.empty() && !plain && !IsHostLabel(asked))
         return {};
     return name;
 }

@@ -2,13 +2,26 @@
 // the ignore phrases and the length limits. Bytes, not characters: no step changes letter case.
 #pragma once
 
-#include <bitset>
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One bit per byte value; a candidate keeps only the bytes whose bit is set.
-using TCharSet = std::bitset<256>;
+// One flag per byte value; a candidate keeps only the bytes whose flag is set. A byte a flag, not a
+// bit: the test is one load, for every byte of every word of a scan file.
+class TCharSet
+{
+  public:
+    void set(unsigned char c) { FFlags[c] = true; }
+    bool test(unsigned char c) const { return FFlags[c]; }
+    bool operator[](unsigned char c) const { return FFlags[c]; }
+    std::size_t count() const { return std::size_t(std::count(FFlags.begin(), FFlags.end(), true)); }
+
+  private:
+    std::array<bool, 256> FFlags{};
+};
 
 // Letters always; digits unless stripNumbers; the hyphen unless stripHashes. Never a byte of 128 or more.
 TCharSet AllowedChars(bool stripNumbers, bool stripHashes);

@@ -65,10 +65,14 @@ bool TScanFileReader::ReadLine(std::string& line)
         }
         const char* const block = FBuffer.data();
         const std::size_t limit = std::min(FEnd, FPos + (TScanFileReader::MaxLineBytes - line.size()));
-        std::size_t stop = FPos;
-        while (stop < limit && block[stop] != '\n' && block[stop] != '\r' && block[stop] != FEndMark) {
-            ++stop;
-        }
+        // The nearest of the three marks, each looked for by memchr, which takes many bytes a step,
+        // and only before the nearest found so far.
+        const char* const from = block + FPos;
+        const char* found = block + limit;
+        for (const char mark : {'\n', '\r', FEndMark})
+            if (const void* at = std::memchr(from, mark, std::size_t(found - from)))
+                found = static_cast<const char*>(at);
+        const std::size_t stop = std::size_t(found - block);
         line.append(block + FPos, stop - FPos);
         consumed = consumed || stop > FPos;
         FPos = stop;

@@ -277,7 +277,7 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
     TSeenNames seen;
     std::size_t lines = 0;
     std::string line;
-    std::string word;
+    std::string_view word;
     for (const std::string& fileName : request.ScanFiles) {
         TScanFileReader reader(fileName, TScanFileReader::TEnd::AtCtrlZ, &run->Stop);
         while (reader.ReadLine(line)) {

@@ -2,6 +2,7 @@
 #include "myutils.h"
 
 #include <algorithm>
+#include <array>
 
 std::optional<char> WordDelimiter;
 
@@ -78,14 +79,15 @@ std::string Unscramble(std::string_view text)
     return plain;
 }
 
-bool TFieldWalker::Next(std::string& word)
+bool TFieldWalker::NextField(std::string_view& word)
 {
     while (FPos < FLine.size()) {
-        FPos = ReadField(FLine, FPos, FDelimiter, word);
+        FPos = ReadField(FLine, FPos, FDelimiter, FField);
+        word = FField;
         if (!word.empty())
             return true;
     }
-    word.clear();
+    word = {};
     return false;
 }
 

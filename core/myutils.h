@@ -3,6 +3,7 @@
 // and letter case means the ASCII letters only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -48,11 +49,43 @@ class TFieldWalker
   public:
     TFieldWalker(std::string_view line, std::optional<char> delimiter) : FLine(line), FDelimiter(delimiter) {}
 
-    // Puts the next word into word and returns true; false, with word empty, once the line is done.
-    bool Next(std::string& word);
+    // Points word at the next word and returns true; false, with word empty, once the line is done.
+    // The word lives as long as the line, or, with another delimiter than the space, until the next
+    // call: no word is copied where none needs to be.
+    bool Next(std::string_view& word)
+    {
+        // The space, the usual delimiter, needs neither mapping nor trimming: a word is a run of
+        // bytes between those that end one, found by one look-up a byte. Inline: every word of
+        // every scan file passes here.
+        if (FDelimiter != ' ')
+            return NextField(word);
+        const auto ends = [this](std::size_t at) {
+            return EndsSpacedWord[static_cast<unsigned char>(FLine[at])];
+        };
+        std::size_t start = FPos;
+        while (start < FLine.size() && ends(start))
+            ++start;
+        std::size_t end = start;
+        while (end < FLine.size() && !ends(end))
+            ++end;
+        word = FLine.substr(start, end - start);
+        FPos = end < FLine.size() ? end + 1 : end;
+        return end > start;
+    }
 
   private:
+    // The bytes that end a word when the space is the delimiter: it, and those that count as it.
+    static constexpr std::array<bool, 256> EndsSpacedWord = [] {
+        std::array<bool, 256> ends{};
+        for (const unsigned char c : {' ', '"', '\r', '\n'})
+            ends[c] = true;
+        return ends;
+    }();
+
+    bool NextField(std::string_view& word);
+
     std::string_view FLine;
     std::optional<char> FDelimiter;
     std::size_t FPos = 0;
+    std::string FField; // a field mapped and trimmed, for delimiters other than the space
 };

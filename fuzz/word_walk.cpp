@@ -41,16 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> words;
     TFieldWalker walker(line, WordDelimiter);
     int field = 1;
-    for (std::string word; walker.Next(word); ++field) {
+    for (std::string_view word; walker.Next(word); ++field) {
         while (WordAt(line, field).empty())
             ++field;
         FUZZ_CHECK(word == WordAt(line, field));
-        words.push_back(word);
+        words.emplace_back(word);
     }
     // No field after the last word holds one.
     for (std::size_t rest = std::size_t(field); rest <= line.size() + 1; ++rest)
         FUZZ_CHECK(WordAt(line, static_cast<int>(rest)).empty());
-    std::string after;
+    std::string_view after = "x";
     FUZZ_CHECK(!walker.Next(after) && after.empty());
 
     const TCharSet allowed = AllowedChars(options & 1, options & 2);

@@ -64,9 +64,9 @@ std::vector<std::string> WalkedWords(std::string_view line, std::optional<char> 
 {
     std::vector<std::string> words;
     TFieldWalker walker(line, delimiter);
-    std::string word;
+    std::string_view word;
     while (walker.Next(word)) {
-        words.push_back(word);
+        words.emplace_back(word);
     }
     EXPECT_FALSE(walker.Next(word)) << "the walk must stay ended";
     return words;
