@@ -1,8 +1,10 @@
 #include "WindowPlace.h"
 
-QRect WindowPlace(const QRect& available, const std::optional<QRect>& saved, const QSize& preferred,
-                  const QMargins& frame)
+QRect WindowPlace(const QRect& available, std::optional<QRect> saved, const QSize& preferred,
+                  const QMargins& frame, const QSize& minimum)
 {
+    if (saved && (saved->width() < minimum.width() || saved->height() < minimum.height()))
+        saved.reset();
     const QSize room = available.marginsRemoved(frame).size();
     const QSize size = (saved ? saved->size() : preferred).boundedTo(room).expandedTo(QSize(1, 1));
     const QSize framed = size.grownBy(frame);

@@ -219,7 +219,7 @@ void TMainForm::PlaceWindow()
     // No smaller than the controls need, where the screen has the room.
     const QSize needed = static_cast<QScrollArea*>(centralWidget())->widget()->minimumSizeHint();
     const QSize preferred = needed.expandedTo(QSize(PreferredWidth, PreferredHeight));
-    const QRect place = WindowPlace(available, saved, preferred, QMargins(4, 32, 4, 4));
+    const QRect place = WindowPlace(available, saved, preferred, QMargins(4, 32, 4, 4), needed);
     resize(place.size());
     move(place.topLeft());
 }

@@ -46,4 +46,23 @@ TEST(WindowPlace, OpensWhereItWasWhenThatFitsAndNeverBeyondTheScreen)
         EXPECT_TRUE(c.available.contains(QRect(place.topLeft(), place.size().grownBy(frame)))) << c.what;
     }
 }
+
+// Placed at QT_SCALE_FACTOR=2, the window was saved at 792 x 464 of that scale's pixels, and opened
+// at scale 1 that small, with Exit cut off.
+TEST(WindowPlace, ASavedSizeBelowWhatTheControlsNeedNowIsNotUsed)
+{
+    const QMargins frame(4, 30, 4, 4);
+    const QSize preferred(712, 580);
+    const QRect available(0, 0, 1920, 1040);
+    const QSize minimum(700, 560);
+    EXPECT_EQ(WindowPlace(available, QRect(100, 50, 792, 464), preferred, frame, minimum),
+              QRect(600, 213, 712, 580))
+        << "too short for the controls at this scale";
+    EXPECT_EQ(WindowPlace(available, QRect(100, 50, 690, 700), preferred, frame, minimum),
+              QRect(600, 213, 712, 580))
+        << "too narrow";
+    EXPECT_EQ(WindowPlace(available, QRect(100, 50, 800, 600), preferred, frame, minimum),
+              QRect(100, 50, 800, 600))
+        << "big enough: where it was";
+}
 } // namespace
