@@ -169,6 +169,10 @@ void TCliCheck::BatchDone()
 
 void TCliCheck::Status(const std::string& text)
 {
+    // A wait under way ("Waiting 4 s for the registry's limit…") and its end (an empty text) are
+    // the window's passing status; here they would only fill the terminal. What stays is said once.
+    if (text.empty() || text.ends_with("\u2026"))
+        return;
     ClearProgress();
     std::cerr << "sollentra-cli: " << text << '\n';
 }

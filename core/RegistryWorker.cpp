@@ -139,9 +139,12 @@ void TRegistryWorker::Handle(const TQuestion& question)
         return;
     // A wait the registry named and the run did not sit out holds its later runs back too.
     if (run.Budgets && result.Verdict.Kind == TVerdictKind::NotAnswered &&
-        result.Verdict.Reason == TNoAnswer::Limited && result.Verdict.WaitSeconds)
+        result.Verdict.Reason == TNoAnswer::Limited && result.Verdict.WaitSeconds) {
         run.Budgets->WaitUntil(budget,
                                std::time(nullptr) + std::time_t(std::ceil(*result.Verdict.WaitSeconds)));
+        // The refusal said so already: the names held back after it are not told of again.
+        FToldHeldBack = FToldHeldBack || !result.Refusal.empty();
+    }
     if (run.Budgets)
         if (const std::optional<std::string> failure =
                 run.Budgets->SaveIfDue(std::chrono::steady_clock::now()))

@@ -83,8 +83,8 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix,
             FRefused.insert(Registry(registry));
             result.Verdict.Kind = TVerdictKind::NotAnswered;
             result.Refusal = Registry(registry) + " refused " + std::to_string(limits) +
-                             " questions in a row for its limit (the last asked for a wait of " +
-                             Seconds(wait) +
+                             (limits == 1 ? " question" : " questions") +
+                             " in a row for its limit (the last asked for a wait of " + Seconds(wait) +
                              "). Its other names in this run were not asked; the next run asks them again.";
             return result;
         }

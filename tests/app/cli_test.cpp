@@ -201,6 +201,23 @@ TEST_F(CliTest, TheSuffixListNamesEveryServiceInTheOrderAsked)
         << "the settings' own server";
 }
 
+// A registry's refusal was told twice: once as it refused, once for the names held back after it.
+TEST_F(CliTest, ARegistryThatRefusesForItsLimitIsToldOfOnce)
+{
+    Server.SetScripts({TWhoisTestServer::Answer("Error for \"{DOMAIN}\".\r\n\r\nthe WHOIS query quota for "
+                                                "127.0.0.1 has been exceeded\r\nand will be replenished "
+                                                "in 3600 seconds\r\n")});
+    Server.AnswerFor({});
+    const TRun run = Run({"words.txt"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "not-answered  alpha.com  (limited)\nnot-answered  bravo.com  (limited)\n"
+                       "not-answered  charlie.com  (limited)\n");
+    EXPECT_EQ(run.Err,
+              "sollentra-cli: 127.0.0.1 refused 1 question in a row for its limit (the last asked for "
+              "a wait of 3600 s). Its other names in this run were not asked; the next run asks them "
+              "again.\nsollentra-cli: 3 domains were not answered\n");
+}
+
 TEST_F(CliTest, OfTwoSwitchesThatUndoEachOtherTheLastHolds)
 {
     WriteFile("words.txt", "alpha2\n");
