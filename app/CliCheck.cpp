@@ -131,7 +131,7 @@ void TCliCheck::StartNext()
     if (FInterrupted)
         return End(CliInterrupted);
     if (FNext == FSetup.Requests.size())
-        return End(FNotAnswered > 0 ? CliNotAnswered : CliSettled);
+        return End(FNotAnswered > 0 || FCutShort ? CliNotAnswered : CliSettled);
     const std::string refused = FSession.Start(FSetup.Requests[FNext++]);
     if (!refused.empty()) {
         std::cerr << "sollentra-cli: " << refused << '\n';
@@ -185,6 +185,10 @@ void TCliCheck::Finished(const TFinished& finished)
     if (!finished.Error.empty()) {
         std::cerr << "sollentra-cli: " << finished.Error << '\n';
         FStatus = CliBadInput;
+    }
+    if (!finished.CutShort.empty()) {
+        std::cerr << "sollentra-cli: " << finished.CutShort << '\n';
+        FCutShort = true;
     }
     // The next request starts once this drain has handed back.
     QTimer::singleShot(0, this, [this] {

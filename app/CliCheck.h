@@ -75,6 +75,7 @@ class TCliCheck : public QObject, private TScanEvents
     std::size_t FNext = 0;
     std::size_t FSettled = 0;
     std::size_t FNotAnswered = 0;
+    bool FCutShort = false; // a source was cut short while it was read
     bool FInterrupted = false;
     bool FEnded = false;
     bool FColour = false;

@@ -38,7 +38,8 @@ struct TCommandRun
     std::atomic<bool> FinishPosted{false};
     // The line of the first question the DNS stage has not handed on yet; 0 for none.
     std::atomic<std::size_t> DnsFrontLine{0};
-    std::string Error; // why the feeder could not go on; written before Fed
+    std::string Error;    // why the feeder could not go on; written before Fed
+    std::string CutShort; // why it read less than its sources held; written before Fed
     // Counts the questions asked and keeps the waits registries name; none: nothing is counted.
     TRegistryBudgets* Budgets = nullptr;
 };

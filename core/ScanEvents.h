@@ -35,6 +35,9 @@ struct TFinished
     // Why the command could not go on (a scan file or cache file that cannot be read); empty when
     // nothing failed.
     std::string Error;
+    // Why the run checked less than its sources held (a file cut short while it was read): what
+    // was read is filed as ever. Empty when the sources were read whole.
+    std::string CutShort;
 };
 
 class TScanEvents

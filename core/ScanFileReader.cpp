@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,11 +27,26 @@ TScanFileReader::TScanFileReader(const std::string& fileName, TEnd end, const TS
     if (FFile < 0) {
         throw std::runtime_error("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
     }
+    struct stat status
+    {
+    };
+    if (::fstat(FFile, &status) == 0 && S_ISREG(status.st_mode))
+        FOpenSize = std::size_t(status.st_size);
 }
 
 TScanFileReader::~TScanFileReader()
 {
     ::close(FFile);
+}
+
+void TScanFileReader::SkipByteOrderMark()
+{
+    const std::string_view start(FBuffer.data(), FEnd);
+    if (start.starts_with("\xef\xbb\xbf"))
+        FPos = 3;
+    else if (start.starts_with("\xff\xfe") || start.starts_with("\xfe\xff"))
+        throw std::runtime_error("The file \"" + FFileName +
+                                 "\" is UTF-16 text, which cannot be scanned: save it as UTF-8.");
 }
 
 bool TScanFileReader::FillBuffer()
@@ -42,6 +58,13 @@ bool TScanFileReader::FillBuffer()
         const ssize_t got = ::read(FFile, FBuffer.data(), FBuffer.size());
         if (got >= 0) {
             FEnd = std::size_t(got);
+            if (FRead == 0 && FEndMark == EndOfFileMark)
+                SkipByteOrderMark();
+            FRead += FEnd;
+            if (FEnd == 0 && FOpenSize && FRead < *FOpenSize)
+                throw TSourceCutShort("The file \"" + FFileName +
+                                      "\" was cut short while it was read: " + std::to_string(FRead) +
+                                      " of its " + std::to_string(*FOpenSize) + " bytes were checked.");
             return FEnd > 0;
         }
         if (errno == EINTR)

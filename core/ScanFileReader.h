@@ -12,12 +12,20 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "SafeFile.h"
 
 class TStopSignal;
+
+// A regular file that shrank while it was read: the lines after the cut were never seen.
+class TSourceCutShort : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 class TScanFileReader
 {
@@ -38,8 +46,10 @@ class TScanFileReader
     TScanFileReader(const TScanFileReader&) = delete;
     TScanFileReader& operator=(const TScanFileReader&) = delete;
 
-    // Puts the next line, without its line end, into line; false at the end of the file.
-    // Throws std::runtime_error naming the file on a read error.
+    // Puts the next line, without its line end, into line; false at the end of the file. A text
+    // file's UTF-8 byte-order mark is no part of its first line; UTF-16 text is refused. Throws
+    // std::runtime_error naming the file on a read error or UTF-16, TSourceCutShort when a regular
+    // file ends before the size it had when it was opened.
     bool ReadLine(std::string& line);
 
     // The number of lines ReadLine would give for fileName; none when stop came first. Throws as
@@ -56,6 +66,7 @@ class TScanFileReader
 
   private:
     bool FillBuffer();
+    void SkipByteOrderMark();
 
     std::string FFileName;
     int FFile; // opened without blocking: a FIFO without a writer must not hold the open
@@ -64,5 +75,7 @@ class TScanFileReader
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
     bool FAtEnd = false;
-    char FEndMark; // byte 26, or a line end's byte, which never ends the file
+    char FEndMark;                        // byte 26, or a line end's byte, which never ends the file
+    std::size_t FRead = 0;                // bytes read so far
+    std::optional<std::size_t> FOpenSize; // of a regular file, when it was opened
 };

@@ -226,6 +226,9 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
                 request.Suffixes.front(), {}, 0, false);
             break;
         }
+    } catch (const TSourceCutShort& cut) {
+        // What was read is checked as ever; only the rest of the file is missing.
+        run->CutShort = cut.what();
     } catch (const std::exception& failure) {
         run->Error = failure.what();
     }
@@ -516,6 +519,7 @@ void TScanSession::Deliver(TEvent& event, TScanEvents& events)
         finished.NotAnswered = std::move(current->NotAnswered);
         finished.Refusals = std::move(current->Refusals);
         finished.Error = current->Run->Error;
+        finished.CutShort = current->Run->CutShort;
         if (finished.Command == TScanCommand::Run && !finished.Stopped && finished.Error.empty())
             events.Progress(current->Run->LinesFed.load(std::memory_order_acquire));
         events.Finished(finished);

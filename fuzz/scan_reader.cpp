@@ -1,7 +1,9 @@
-// The scan-file line reader against a model of its rules: lines end at LF or CR LF, a lone CR is
-// dropped, Ctrl-Z ends the file, a last line without a line end counts, and a line that reaches
-// the limit ends there. CountLines must agree with ReadLine.
+// The scan-file line reader against a model of its rules: a UTF-8 byte-order mark at the start is
+// dropped and UTF-16 refused, lines end at LF or CR LF, a lone CR is dropped, Ctrl-Z ends the file,
+// a last line without a line end counts, and a line that reaches the limit ends there. CountLines
+// must agree with ReadLine.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 namespace {
 std::vector<std::string> ModelLines(std::string_view bytes)
 {
+    if (bytes.starts_with("\xef\xbb\xbf"))
+        bytes.remove_prefix(3);
     bytes = bytes.substr(0, bytes.find('\x1a'));
     std::vector<std::string> lines;
     std::string line;
@@ -47,8 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<std::string> lines;
     TScanFileReader reader(path);
-    for (std::string line; reader.ReadLine(line);)
-        lines.push_back(line);
+    const bool utf16 = bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+    try {
+        for (std::string line; reader.ReadLine(line);)
+            lines.push_back(line);
+    } catch (const std::runtime_error&) {
+        FUZZ_CHECK(utf16);
+        return 0;
+    }
+    FUZZ_CHECK(!utf16);
 
     FUZZ_CHECK(lines == ModelLines(bytes));
     FUZZ_CHECK(TScanFileReader::CountLines(path) == lines.size());

@@ -338,6 +338,9 @@ void TMainForm::Finished(const TFinished& finished)
         ShowNotAnswered();
     if (!finished.Error.empty())
         ShowLater([error = finished.Error] { TModal::Error(QString::fromLocal8Bit(error)); });
+    if (!finished.CutShort.empty())
+        ShowLater(
+            [this, cut = finished.CutShort] { TModal::Information(this, QString::fromLocal8Bit(cut)); });
     if (!finished.Refusals.empty()) {
         QStringList text;
         for (const std::string& refusal : finished.Refusals)

@@ -33,6 +33,8 @@ TEST(ScanFileReader, SplitsLinesAndCountsThem)
          "one\n",
          {}},
         {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
+        {"\xef\xbb\xbfword\n", {"word"}}, // a UTF-8 byte-order mark is no part of the first word
+        {"word\xef\xbb\xbf\n", {"word\xef\xbb\xbf"}},
     };
     TTempFolder folder;
     const std::string fileName = folder.File("scan.txt");
@@ -82,6 +84,39 @@ TEST(ScanFileReader, FileErrorsNameTheFile)
             EXPECT_NE(std::string(error.what()).find(fileName), std::string::npos) << error.what();
         }
     }
+}
+
+// UTF-16 text was asked as garbage; a file cut short while a run read it ended the run as if whole.
+TEST(ScanFileReader, Utf16IsRefusedAndAFileCutShortSaysSo)
+{
+    TTempFolder folder;
+    const std::string fileName = folder.File("scan.txt");
+    for (const char* mark : {"\xff\xfe", "\xfe\xff"}) {
+        WriteFile(fileName, std::string(mark) + std::string("w\0o\0r\0d\0", 8));
+        TScanFileReader reader(fileName);
+        std::string line;
+        try {
+            reader.ReadLine(line);
+            ADD_FAILURE() << "read as text";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("is UTF-16 text"), std::string::npos) << error.what();
+        }
+    }
+
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "line" + std::to_string(i) + "\n";
+    WriteFile(fileName, lines);
+    TScanFileReader reader(fileName);
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    std::filesystem::resize_file(fileName, 70000);
+    EXPECT_THROW(
+        {
+            while (reader.ReadLine(line)) {
+            }
+        },
+        TSourceCutShort);
 }
 
 } // namespace
