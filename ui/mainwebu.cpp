@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Animate.h"
 #include "Artwork.h"
@@ -201,6 +202,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+int TMainForm::ScalePercent() const
+{
+    return int(std::lround(devicePixelRatioF() * 100));
+}
+
 void TMainForm::PlaceWindow()
 {
     const auto read = [this](const char* name) {
@@ -212,6 +218,10 @@ void TMainForm::PlaceWindow()
     const int width = read("Width"), height = read("Height");
     if (width > 0 && height > 0)
         saved = QRect(read("Left"), read("Top"), width, height);
+    // A size the user chose at this scale is theirs; one saved at another scale (QT_SCALE_FACTOR=2,
+    // then 1) is kept only where it still holds the controls.
+    const int savedScale = read("Scale"); // none before sizes were saved with their scale
+    const bool sameScale = savedScale == 0 || savedScale == ScalePercent();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     // The frame is not known before the window is shown; a title bar and borders of this size are
@@ -219,7 +229,8 @@ void TMainForm::PlaceWindow()
     // No smaller than the controls need, where the screen has the room.
     const QSize needed = static_cast<QScrollArea*>(centralWidget())->widget()->minimumSizeHint();
     const QSize preferred = needed.expandedTo(QSize(PreferredWidth, PreferredHeight));
-    const QRect place = WindowPlace(available, saved, preferred, QMargins(4, 32, 4, 4), needed);
+    const QRect place =
+        WindowPlace(available, saved, preferred, QMargins(4, 32, 4, 4), sameScale ? QSize() : needed);
     resize(place.size());
     move(place.topLeft());
 }

@@ -205,6 +205,8 @@ class TMainForm : public QMainWindow, private TScanEvents
 
     // Opens the window where it was closed, when that fits the screen (kept in the store).
     void PlaceWindow();
+    // The scale the window is drawn at, in percent: what its saved size was measured in.
+    int ScalePercent() const;
     void FormCreate();
     void FormShow();
     void FormDestroy();

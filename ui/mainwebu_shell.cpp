@@ -226,10 +226,13 @@ void TMainForm::FormDestroy()
         IniCtrl1.WriteBool(QStringLiteral("StripNumbers"), QStringLiteral("Active"),
                            StripNumChk->isChecked());
         IniCtrl1.WriteBool(QStringLiteral("StripHash"), QStringLiteral("Active"), StripHash->isChecked());
-        // Where it was, for the next start; a window never shown has nowhere to be.
+        // Where it was, and at what scale, for the next start; a window never shown has nowhere to be.
         if (!FFirstShow)
-            for (const auto& [name, value] :
-                 {std::pair{"Left", x()}, {"Top", y()}, {"Width", width()}, {"Height", height()}})
+            for (const auto& [name, value] : {std::pair{"Left", x()},
+                                              {"Top", y()},
+                                              {"Width", width()},
+                                              {"Height", height()},
+                                              {"Scale", ScalePercent()}})
                 IniCtrl1.WriteInteger(QStringLiteral("Window"), QLatin1String(name), value);
         // Never loaded, the counter is not known, and writing it would start it again.
         if (FRunCount > 0)

@@ -291,5 +291,13 @@ TEST_F(MainFormShellTest, TheWindowOpensWhereItWasClosed)
     Form->move(20, 10);
     const QRect place(Form->pos(), Form->size());
     Restart();
-    EXPECT_EQ(QRect(Form->pos(), Form->size()), place);
+    EXPECT_EQ(QRect(Form->pos(), Form->size()), place) << "a size chosen at this scale is the user's";
+
+    // The same numbers saved at scale 2 are too small for the controls at this one.
+    Form.reset();
+    TIniCtrl().WriteInteger("Window", "Scale", 200);
+    Form = MakeForm();
+    Form->show();
+    EXPECT_GT(Form->width(), 700);
+    EXPECT_GT(Form->height(), 500);
 }
