@@ -112,6 +112,19 @@ class TScriptedLookup : public TNameLookup
     TScript& FScript;
 };
 
+// count names of letters, one a line, no two alike.
+std::string DistinctNames(std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = "w";
+        for (std::size_t n = i, digits = 0; digits < 5; ++digits, n /= 26)
+            name += char('a' + n % 26);
+        text += name + "\n";
+    }
+    return text;
+}
+
 // What the session reported, in order.
 class TRecorder : public TScanEvents
 {
@@ -350,14 +363,7 @@ TEST_F(ScanSession, AnOwnerThatDoesNotDrainHoldsTheWorkersBackAndLosesNothing)
 {
     // Far more names than may wait for the owner, all answered at once.
     constexpr std::size_t Count = 3 * TScanSession::MaxUndelivered;
-    std::string text;
-    for (std::size_t i = 0; i < Count; ++i) {
-        std::string name = "w";
-        for (std::size_t n = i, digits = 0; digits < 5; ++digits, n /= 26)
-            name += char('a' + n % 26);
-        text += name + "\n";
-    }
-    WriteFile(ScanFile, text);
+    WriteFile(ScanFile, DistinctNames(Count));
     TScanRequest request;
     request.ScanFiles = {ScanFile};
     request.Suffixes = {".com"};
@@ -379,14 +385,7 @@ TEST_F(ScanSession, AnOwnerThatDoesNotDrainHoldsTheWorkersBackAndLosesNothing)
 TEST_F(ScanSession, ARegistryThatAnswersNothingHoldsNoOtherBack)
 {
     constexpr std::size_t Count = 3 * TRegistryWorker::MaxQueued;
-    std::string text;
-    for (std::size_t i = 0; i < Count; ++i) {
-        std::string name = "n";
-        for (std::size_t n = i, digits = 0; digits < 5; ++digits, n /= 26)
-            name += char('a' + n % 26);
-        text += name + "\n";
-    }
-    WriteFile(ScanFile, text);
+    WriteFile(ScanFile, DistinctNames(Count));
     Script.HangingRegistries = {"whois.net"};
     TScanRequest request;
     request.ScanFiles = {ScanFile};
