@@ -1,0 +1,242 @@
+// The scan session's feeder: the thread that reads a command's sources, cleans and filters each
+// word, and hands every question to its registry's worker (through the DNS stage when the run asks
+// the DNS first), with the caches and workers it needs made on the way. Part of TScanSession.
+#include "ScanSession.h"
+
+#include <algorithm>
+
+#include "Candidates.h"
+#include "Idn.h"
+#include "QuickSearch.h"
+#include "ScanFileReader.h"
+#include "SeenNames.h"
+#include "lookupw.h"
+#include "myutils.h"
+
+// --- The feeder ------------------------------------------------------------------------------
+
+void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
+{
+    try {
+        const TCharSet allowed = AllowedChars(run->Options.StripNumbers, run->Options.StripHashes);
+        const bool international = run->Options.International;
+        const auto ask = [&](TQuestionKind kind, TCandidate name, const std::string& suffix, std::string text,
+                             std::size_t line, bool cached) {
+            TQuestion question{
+                run,  kind,   std::move(name.Name), std::move(name.Asked), suffix, std::move(text),
+                line, nullptr};
+            if (cached && run->Options.UseCache)
+                question.Cache = &CacheFor(suffix);
+            return Dispatch(std::move(question));
+        };
+        switch (request.Command) {
+        case TScanCommand::Run:
+            FeedRun(run, request);
+            break;
+        case TScanCommand::QuickSearch: {
+            TSeenNames seen;
+            const std::vector<std::string> texts = QuickSearchTexts(request.Typed, request.Suggest);
+            const std::string& suffix = request.Suffixes.front();
+            if (run->Options.UseCache)
+                CacheFor(suffix);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                // A text whose cleaning leaves nothing is not asked: it would ask about the bare suffix.
+                TCandidate name = CleanWord(texts[i], allowed, international);
+                if (name.Name.empty() || !seen.Insert(name.AskedName(), suffix))
+                    continue;
+                if (!ask(TQuestionKind::Ask, std::move(name), suffix, texts[i], i + 1, true))
+                    break;
+            }
+            break;
+        }
+        case TScanCommand::Recheck:
+            ask(TQuestionKind::Ask, CleanWord(request.Typed, allowed, international),
+                request.Suffixes.front(), {}, 0, true);
+            break;
+        case TScanCommand::CheckAgain:
+            for (const auto& [name, suffix] : request.Domains)
+                if (!ask(TQuestionKind::Ask, CleanWord(name, AllowedChars(false, false), international),
+                         suffix, {}, 0, true))
+                    break;
+            break;
+        case TScanCommand::MoreInfo:
+            ask(TQuestionKind::Details, CleanWord(request.Typed, AllowedChars(false, false), international),
+                request.Suffixes.front(), {}, 0, false);
+            break;
+        }
+    } catch (const TSourceCutShort& cut) {
+        // What was read is checked as ever; only the rest of the file is missing.
+        run->CutShort = cut.what();
+    } catch (const std::exception& failure) {
+        run->Error = failure.what();
+    }
+    run->Fed.store(true, std::memory_order_release);
+    FinishIfDone(*run);
+}
+
+void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
+{
+    const TScanOptions& options = run->Options;
+    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
+    const std::vector<std::string> noPhrases;
+    const std::vector<std::string>& phrases = options.IgnoreWords ? options.IgnorePhrases : noPhrases;
+    std::vector<TWhoisCache*> caches;
+    std::vector<const TRegistryWorker*> workers;
+    for (const std::string& suffix : request.Suffixes) {
+        caches.push_back(options.UseCache ? &CacheFor(suffix) : nullptr);
+        workers.push_back(&WorkerFor(*run, suffix));
+    }
+
+    // The DNS stage, when the run asks the DNS first: every question passes it on its way.
+    std::unique_ptr<TDnsStage> dns;
+    if (options.DnsFirst && FSetup.MakeNsResolver) {
+        std::unique_ptr<TNsResolver> resolver = FSetup.MakeNsResolver();
+        if (resolver && resolver->HasServers())
+            dns = std::make_unique<TDnsStage>(
+                std::move(resolver), *run,
+                [this](TQuestion question) {
+                    TRegistryWorker& worker = WorkerFor(*question.Run, question.Suffix);
+                    return worker.Push(std::move(question));
+                },
+                [this](const TQuestion& question) { Done(question); },
+                [this](const std::string& text) { Post(TStatusEvent{text}); });
+        else
+            Post(TStatusEvent{"The DNS has no servers to ask here: every name goes to its registry."});
+    }
+    const auto dispatch = [&](TQuestion question) {
+        if (!WaitForRoom(*run, workers))
+            return false;
+        if (!dns)
+            return Dispatch(std::move(question));
+        run->Outstanding.fetch_add(1, std::memory_order_acq_rel);
+        if (dns->Push(std::move(question)))
+            return true;
+        run->Outstanding.fetch_sub(1, std::memory_order_acq_rel);
+        return false;
+    };
+
+    TSeenNames seen;
+    std::size_t lines = 0;
+    std::string line;
+    std::string_view word;
+    for (const std::string& fileName : request.ScanFiles) {
+        TScanFileReader reader(fileName, TScanFileReader::TEnd::AtCtrlZ, &run->Stop);
+        while (reader.ReadLine(line)) {
+            if (run->Stop.Raised())
+                return;
+            ++lines;
+            // A line of 8-bit text that is not UTF-8 was written in Latin-1.
+            if (options.International && !IsUtf8(line))
+                line = Latin1ToUtf8(line);
+            TFieldWalker words(line, ' ');
+            while (words.Next(word)) {
+                TCandidate name = CleanWord(word, allowed, options.International);
+                if (options.IgnoreWords)
+                    ApplyIgnoreList(name.Name, phrases, options.IgnoreWay);
+                if (name.Name.empty() || !NameLengthPasses(name.Name, options.MaxChars, options.MinChars))
+                    continue;
+                const std::string& asked = name.AskedName();
+                for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
+                    const std::string& suffix = request.Suffixes[i];
+                    // One question per domain per run: a repeat would spend a registry's ration.
+                    if (!seen.Insert(asked, suffix))
+                        continue;
+                    const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(asked);
+                    if (!dispatch({run,
+                                   cached ? TQuestionKind::Cached : TQuestionKind::Ask,
+                                   name.Name,
+                                   name.Asked,
+                                   suffix,
+                                   {},
+                                   lines,
+                                   caches[i]}))
+                        return;
+                }
+            }
+            run->LinesFed.store(lines, std::memory_order_release);
+        }
+    }
+}
+
+bool TScanSession::Dispatch(TQuestion question)
+{
+    TCommandRun& run = *question.Run;
+    TRegistryWorker& worker = WorkerFor(run, question.Suffix);
+    run.Outstanding.fetch_add(1, std::memory_order_acq_rel);
+    if (worker.Push(std::move(question)))
+        return true;
+    run.Outstanding.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+}
+
+bool TScanSession::WaitForRoom(const TCommandRun& run, const std::vector<const TRegistryWorker*>& workers)
+{
+    const auto anyBelow = [&](std::size_t backlog) {
+        return std::any_of(workers.begin(), workers.end(),
+                           [backlog](const TRegistryWorker* worker) { return worker->Backlog() < backlog; });
+    };
+    if (anyBelow(TRegistryWorker::MaxQueued))
+        return !run.Stop.Raised();
+    // Once all are full, the feeder goes on when one has asked half its queue, not at each answer.
+    std::unique_lock lock(FFeedLock);
+    FFeedRoom.wait(lock, [&] { return anyBelow(TRegistryWorker::MaxQueued / 2) || run.Stop.Raised(); });
+    return !run.Stop.Raised();
+}
+
+void TScanSession::Room()
+{
+    // Taken and let go, so that a feeder between its test and its wait cannot miss the wake.
+    {
+        const std::lock_guard lock(FFeedLock);
+    }
+    FFeedRoom.notify_all();
+}
+
+TRegistryWorker& TScanSession::WorkerFor(const TCommandRun& run, const std::string& suffix)
+{
+    const auto row = run.Registries->find(suffix);
+    const std::string registry = row == run.Registries->end() ? std::string() : RegistryOf(row->second);
+    const std::lock_guard lock(FWorkersLock);
+    std::unique_ptr<TRegistryWorker>& worker = FWorkers[registry];
+    if (!worker) {
+        worker = std::make_unique<TRegistryWorker>(FSetup.MakeLookup(), static_cast<TWorkerSink&>(*this));
+        if (row != run.Registries->end())
+            FWorkerRows[registry] = row->second;
+    }
+    return *worker;
+}
+
+TWhoisCache& TScanSession::CacheFor(const std::string& suffix)
+{
+    TWhoisCache* cache = nullptr;
+    {
+        const std::lock_guard lock(FCachesLock);
+        std::unique_ptr<TWhoisCache>& entry = FCaches[suffix];
+        if (!entry)
+            entry = std::make_unique<TWhoisCache>(CacheFileFor(FSetup.CacheFolder, suffix));
+        cache = entry.get();
+    }
+    if (!cache->Loaded())
+        cache->Load();
+    return *cache;
+}
+
+void TScanSession::FinishIfDone(TCommandRun& run)
+{
+    if (!run.Fed.load(std::memory_order_acquire) || run.Outstanding.load(std::memory_order_acquire) != 0)
+        return;
+    if (run.FinishPosted.exchange(true, std::memory_order_acq_rel))
+        return;
+    // What the run found and asked is kept as soon as it ends: a program killed later loses none.
+    try {
+        SaveCaches();
+    } catch (const std::runtime_error& failure) {
+        Post(TStatusEvent{failure.what()});
+    }
+    try {
+        FBudgets.Save();
+    } catch (const std::runtime_error& failure) {
+        Post(TStatusEvent{failure.what()});
+    }
+    Post(TFinishedEvent{});
+}
