@@ -100,6 +100,8 @@ class TMainForm : public QMainWindow, private TScanEvents
         "Text files (*.txt)|*.txt|ASCII files|*.asc|All files (*.*)|*.*";
     // The scan file written for the clipboard and web sources, in the data folder.
     static constexpr const char* ScanFileTxt = "scanfile.txt";
+    // The three lists as the window left them, kept for its next start, in the data folder.
+    static constexpr const char* KeptListsFile = "lists.jsonl";
     // Image indexes of "S&tart Scan" while it blinks.
     static constexpr int SearchImageOn = 79;
     static constexpr int SearchImageOff = 80;
@@ -248,6 +250,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     void GetNewFavPostsClick();
     // Whether the available names not yet saved may be replaced by a load: asks to save them first.
     bool MayReplaceResults();
+    // Keeps the lists for the next start; throws naming the file on failure.
+    void KeepResultLists();
+    // Puts back the lists kept at the last close; what could not be read is set aside and told.
+    void RestoreResultLists();
     // The suffixes: the table, the selectors, the bootstrap (mainwebu_suffixes.cpp).
     QString BootstrapFile() const;
     void RebuildRegistries();
@@ -370,6 +376,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QString FBrokenSettings;       // where an unreadable settings file was set aside at start
     QStringList FMovedCaches;      // cache files brought over from the start-up folder
     QStringList FReplacedSettings; // values that could not be read at start and took their defaults
+    QString FListsNotice;          // what the lists kept at the last close lost, told at the first showing
     bool FStarting = false;        // the first showing reads the options
     bool FShowHints = true;
     int FRunCount = 0;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <stdexcept>
 
 #include "Idn.h"
+#include "KeptLists.h"
 #include "ResultListModel.h"
 #include "ResultText.h"
 #include "ResultView.h"
@@ -274,6 +276,38 @@ bool TMainForm::MayReplaceResults()
     GetNewFavPostsClick();
     // A save cancelled in its dialog keeps the names, and nothing is loaded.
     return !FUnsaved;
+}
+
+void TMainForm::KeepResultLists()
+{
+    KeepLists(Bytes(FDataFolder + QLatin1Char('/') + QLatin1String(KeptListsFile)),
+              {&FSession.Registered, &FSession.Available, &FSession.NotAnswered}, FUnsaved);
+}
+
+void TMainForm::RestoreResultLists()
+{
+    const QString path = FDataFolder + QLatin1Char('/') + QLatin1String(KeptListsFile);
+    QString lost;
+    try {
+        const TRestoredLists restored =
+            RestoreLists(Bytes(path), {&FSession.Registered, &FSession.Available, &FSession.NotAnswered});
+        FUnsaved = restored.Unsaved && FSession.Available.Count() > 0;
+        FlushLists();
+        if (FSession.Registered.Count() + FSession.Available.Count() + FSession.NotAnswered.Count() > 0)
+            ShowTotals();
+        if (restored.Unreadable > 0)
+            lost = QStringLiteral("%1 entries of the lists kept at the last close could not be read.")
+                       .arg(restored.Unreadable);
+    } catch (const std::runtime_error& failure) {
+        lost = Text(failure.what()) + QLatin1Char('.');
+    }
+    if (lost.isEmpty())
+        return;
+    // Set aside, so that the next close does not write over what may still be saved from it.
+    const QString kept = path + QStringLiteral(".broken");
+    QFile::remove(kept);
+    FListsNotice = lost + (QFile::rename(path, kept) ? QStringLiteral(" The file was kept as %1.").arg(kept)
+                                                     : QString());
 }
 
 // --- While a command runs --------------------------------------------------------------------

@@ -57,6 +57,7 @@ void TMainForm::FormCreate()
     for (const std::string& moved : MoveCacheFiles(std::filesystem::current_path(), data))
         FMovedCaches << QString::fromStdString(moved);
     RemoveUnfinishedSaves(data);
+    RestoreResultLists();
     FExtraSuffixes = ReadOrReplace(
         [this] {
             return IniCtrl1.ReadStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"),
@@ -107,6 +108,9 @@ void TMainForm::FormShow()
                                            "defaults:\n") +
                                 FReplacedSettings.join(QLatin1Char('\n')));
     FReplacedSettings.clear();
+    if (!FListsNotice.isEmpty())
+        TModal::Information(this, FListsNotice);
+    FListsNotice.clear();
     if (!FMovedCaches.isEmpty())
         StatusBar1->setText(
             QStringLiteral("Moved %1 cache files to %2").arg(FMovedCaches.size()).arg(FDataFolder));
@@ -239,5 +243,7 @@ void TMainForm::FormDestroy()
             IniCtrl1.WriteInteger(QStringLiteral("RC"), QStringLiteral("SearchIndex"), FRunCount);
     });
     Guarded([this] { FSession.SaveCaches(); });
+    // Closing asks nothing, so what the lists hold is kept for the next start instead.
+    Guarded([this] { KeepResultLists(); });
     QFile::remove(FDataFolder + QLatin1Char('/') + QLatin1String(ScanFileTxt));
 }

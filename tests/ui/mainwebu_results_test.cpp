@@ -1,6 +1,7 @@
 // The results as a working surface: the Not answered list and "Check again", the rows' hints, copy
 // and the lists' menu, the filter, removal, export, the totals while a run goes, the registries'
-// budgets across starts, and the question before a load replaces names not yet saved.
+// budgets across starts, the lists kept from one start to the next, and the question before a load
+// replaces names not yet saved.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -212,6 +213,7 @@ TEST_F(MainFormResultsTest, ADailyBudgetIsCountedAcrossStartsAndWarnedOfBeforeAR
     Restart();
     EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains("127.0.0.1: 1 of 3 questions left today"));
 
+    Answers.push_back({false, {}}); // the names of the last start stay unsaved
     LoadFile("charlie delta\n");
     Shown.clear();
     Answers.push_back({false, {}});
@@ -263,6 +265,45 @@ TEST_F(MainFormResultsTest, ALoadAsksBeforeItReplacesNamesNotSaved)
     Answers.push_back({true, next});
     Run("CheckitBtn");
     EXPECT_TRUE(ShownTexts(TModalKind::YesNoCancel).isEmpty());
+}
+
+TEST_F(MainFormResultsTest, TheListsComeBackAtTheNextStartWithTheirEvidenceAndStillAskBeforeAScan)
+{
+    RunOver("alpha bravo charlie\n", {Taken(), Free(), Fails()});
+    const QString hint = Find<TResultView>("LB2")->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    Restart();
+    EXPECT_EQ(Registered(), QStringList{"alpha.com"});
+    EXPECT_EQ(Available(), QStringList{"bravo.com"});
+    EXPECT_EQ(NotAnswered(), QStringList{"charlie.com"});
+    EXPECT_EQ(Find<TResultView>("LB2")->model()->index(0, 0).data(Qt::ToolTipRole).toString(), hint);
+    EXPECT_EQ(Text("StatusBar2"), "Total available 1");
+    EXPECT_TRUE(Find<QPushButton>("CheckAgainBtn")->isEnabled());
+    ASSERT_TRUE(Form->HasUnsavedNames());
+
+    // Unsaved still: a load asks first.
+    Shown.clear();
+    Answers.push_back({false, {}});
+    LoadFile("delta\n");
+    EXPECT_EQ(ShownTexts(TModalKind::YesNoCancel), QStringList{"Save the 1 available names first?"});
+    Serve({Free()});
+    Run("SearchBtn");
+    EXPECT_EQ(Available(), QStringList{"delta.com"});
+    EXPECT_TRUE(Registered().isEmpty());
+}
+
+TEST_F(MainFormResultsTest, KeptListsThatCannotBeReadWhollyAreSetAsideAndSaid)
+{
+    const std::string entry = "{\"name\":\"echo\",\"suffix\":\".com\",\"verdict\":\"available\","
+                              "\"source\":\"127.0.0.1\",\"checked_at\":null}\n";
+    Form.reset();
+    WriteText(DataFile(TMainForm::KeptListsFile), "{\"unsaved\":true}\n" + entry + "\x1a\xfe garbage\n");
+    Form = MakeForm();
+    Form->show();
+    EXPECT_EQ(Available(), QStringList{"echo.com"});
+    EXPECT_EQ(ShownTexts(TModalKind::Information).value(0),
+              "1 entries of the lists kept at the last close could not be read. The file was kept as " +
+                  DataFile(TMainForm::KeptListsFile) + ".broken.");
+    EXPECT_EQ(ReadText(DataFile(TMainForm::KeptListsFile) + ".broken").substr(0, 17), "{\"unsaved\":true}\n");
 }
 
 } // namespace
