@@ -217,7 +217,8 @@ TWhoisCache& TScanSession::CacheFor(const std::string& suffix)
         cache = entry.get();
     }
     if (!cache->Loaded())
-        cache->Load();
+        if (const std::string told = cache->Load(); !told.empty())
+            Post(TStatusEvent{told});
     return *cache;
 }
 

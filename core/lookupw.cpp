@@ -5,6 +5,7 @@
 #include "SafeFile.h"
 #include "ScanFileReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -31,6 +32,14 @@ void CreateEmptyFile(const std::string& fileName)
     }
 }
 
+// Whether a line of a cache file can be a name (a blank line is the empty one): a binary tail or
+// a stray control byte cannot.
+bool IsCacheName(std::string_view line)
+{
+    return std::none_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 // The names another copy of the program saved to the file since this one loaded it.
 void MergeFromFile(TStringHashTrie& names, const std::string& fileName, std::uint32_t& counter)
 {
@@ -40,7 +49,7 @@ void MergeFromFile(TStringHashTrie& names, const std::string& fileName, std::uin
     TScanFileReader reader(fileName, TScanFileReader::TEnd::AtLastByte);
     std::string line;
     while (reader.ReadLine(line)) {
-        if (!names.Lookup(line)) {
+        if (IsCacheName(line) && !names.Lookup(line)) {
             names.Insert(line, counter++);
         }
     }
@@ -97,21 +106,39 @@ bool NobodySaving(const std::string& fileName)
 
 } // namespace
 
-void TWhoisCache::Load()
+std::string TWhoisCache::Load()
 {
     const std::lock_guard lock(FLock);
     // Read aside, so that a failed load leaves nothing that a save could write.
     TStringHashTrie names;
     std::uint32_t counter = 0;
+    std::size_t noNames = 0;
     if (!std::filesystem::exists(FFileName)) {
         CreateEmptyFile(FFileName);
     } else {
-        // Every byte is a name's: a Ctrl-Z or a binary tail must not cut off the names after it.
+        // Read to the last byte: a Ctrl-Z or a binary tail must not cut off the names after it.
         TScanFileReader reader(FFileName, TScanFileReader::TEnd::AtLastByte);
         std::string line;
         while (reader.ReadLine(line)) {
-            names.Insert(line, counter++);
+            if (IsCacheName(line)) {
+                names.Insert(line, counter++);
+            } else {
+                ++noNames;
+            }
         }
+    }
+    // The next save leaves out what was no name: the file as it was is kept for whoever wants it.
+    std::string told;
+    if (noNames > 0) {
+        const std::string kept = FFileName + ".broken";
+        std::error_code error;
+        std::filesystem::copy_file(FFileName, kept, std::filesystem::copy_options::overwrite_existing, error);
+        if (error) {
+            ThrowFileError("Cannot set aside cache file", FFileName, error.value());
+        }
+        told = "The cache file \"" + FFileName + "\" held " + std::to_string(noNames) +
+               (noNames == 1 ? " line that is" : " lines that are") + " no name; the file was kept as \"" +
+               kept + "\".";
     }
     // The names added before the load stay.
     FNames.ForEach([&](const std::string& key, std::uint32_t, bool&) {
@@ -122,6 +149,7 @@ void TWhoisCache::Load()
     FNames.Swap(names);
     FInsertionCounter = counter;
     FLoaded = true;
+    return told;
 }
 
 bool TWhoisCache::Loaded() const

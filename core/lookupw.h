@@ -28,8 +28,10 @@ class TWhoisCache
 
     // Reads every line of the file as a name, adding to the names in memory; a missing file is
     // created empty. Throws std::runtime_error naming the file on a file error; nothing is loaded
-    // then, so no later save can overwrite the file with part of it.
-    void Load();
+    // then, so no later save can overwrite the file with part of it. Lines that hold control bytes
+    // are no name and are left out; the file is then copied whole beside itself first, and the
+    // returned text says so (empty when every line was a name).
+    std::string Load();
     bool Loaded() const;
 
     // Writes the names to the file, replaced whole through a temporary file of the save's own in the

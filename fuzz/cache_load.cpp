@@ -1,5 +1,6 @@
-// The cache file load: every line of the file is found afterwards in any letter case, the names held
-// are the file's lines counted once ignoring case, and a save writes back exactly those names.
+// The cache file load: every line of the file that can be a name (no control bytes) is found
+// afterwards in any letter case, the names held are those lines counted once ignoring case, a save
+// writes back exactly those names, and a file with other lines is first kept whole beside itself.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -29,13 +30,24 @@ std::string Mixed(std::string_view text)
     return mixed;
 }
 
-// A cache file is read to its last byte: a Ctrl-Z in it is a name's.
-std::vector<std::string> Lines(const std::string& path)
+bool IsName(const std::string& line)
+{
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+// A cache file is read to its last byte: a Ctrl-Z in it cuts nothing off.
+std::vector<std::string> Lines(const std::string& path, bool* others = nullptr)
 {
     std::vector<std::string> lines;
     TScanFileReader reader(path, TScanFileReader::TEnd::AtLastByte);
     for (std::string line; reader.ReadLine(line);)
-        lines.push_back(line);
+        if (IsName(line))
+            lines.push_back(line);
+        else if (others)
+            *others = true;
     return lines;
 }
 
@@ -53,9 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteFuzzFile("regi.com.cnf", {reinterpret_cast<const char*>(data), size});
     const std::set<std::string> expected = FoldedLines(path);
 
+    bool others = false;
+    const std::vector<std::string> names = Lines(path, &others);
+
     TWhoisCache cache(path);
-    cache.Load();
-    for (const std::string& line : Lines(path)) {
+    FUZZ_CHECK(cache.Load().empty() != others);
+    for (const std::string& line : names) {
         FUZZ_CHECK(cache.Contains(line));
         FUZZ_CHECK(cache.Contains(Folded(line, true)));
         FUZZ_CHECK(cache.Contains(Folded(line, false)));

@@ -134,6 +134,14 @@ TEST_F(CliTest, TheCacheIsKeptBetweenRunsUnlessTurnedOff)
     Server.SetScripts({TWhoisTestServer::Answer(Taken)});
     EXPECT_EQ(Run({"--no-cache", "words.txt"}).Status, 0);
     EXPECT_EQ(Server.Received().size(), 3u) << "--no-cache reads no cache either";
+
+    // A line that is no name is left out of the cache and said, the file kept beside it.
+    WriteFile("data/Sollentra/regi.com.cnf", "bravo\r\n\x01\xff\x02\r\n");
+    const TRun broken = Run({"words.txt"});
+    EXPECT_NE(broken.Err.find("held 1 line that is no name; the file was kept as"), std::string::npos)
+        << broken.Err;
+    EXPECT_EQ(ReadFile(CacheFile()), "bravo\r\n");
+    EXPECT_TRUE(QFile::exists(CacheFile() + ".broken"));
 }
 
 TEST_F(CliTest, SomeNotAnsweredEndsWithOneAndTheirCount)

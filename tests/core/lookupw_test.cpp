@@ -71,20 +71,33 @@ TEST_F(Cache, NamesMakeTheRoundTripThroughTheFile)
     EXPECT_TRUE(again.Contains("dELTA"));
 }
 
-// A Ctrl-Z ends a text file of DOS, but in a cache every byte is a name's: the names after a stray
-// one, or after a binary tail, used to go at the next save.
-TEST_F(Cache, ACtrlZOrBinaryBytesCutNoNameOff)
+// A Ctrl-Z ends a text file of DOS, but in a cache it cuts nothing off: the names after a stray
+// one, or after a binary tail, used to go at the next save. Lines that are no name are left out of
+// the names and kept, with the whole file as it was, beside it; the load says so.
+TEST_F(Cache, ACtrlZOrBinaryBytesCutNoNameOffAndTheFileIsKeptAside)
 {
     std::string binary;
     for (int byte = 0; byte < 256; ++byte)
         if (byte != '\r' && byte != '\n')
             binary += char(byte);
-    WriteFile(ComFile, "alpha\r\n\x1a\r\nbravo\r\n" + binary + "\r\ncharlie\r\n");
-    Com.Load();
-    for (const char* name : {"alpha", "bravo", "charlie"})
+    const std::string old = "alpha\r\n\x1a\r\nbravo\r\n" + binary +
+                            "\r\ncharlie\r\nstra\xdf"
+                            "e\r\n";
+    WriteFile(ComFile, old);
+    EXPECT_EQ(Com.Load(), "The cache file \"" + ComFile +
+                              "\" held 2 lines that are no name; the file was kept as \"" + ComFile +
+                              ".broken\".");
+    for (const char* name : {"alpha", "bravo", "charlie",
+                             "stra\xdf"
+                             "e"})
         EXPECT_TRUE(Com.Contains(name)) << name;
     Com.Save();
-    EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"alpha", "\x1a", "bravo", binary, "charlie"}));
+    EXPECT_EQ(CacheLines(ComFile), (std::multiset<std::string>{"alpha", "bravo", "charlie",
+                                                               "stra\xdf"
+                                                               "e"}));
+    EXPECT_EQ(ReadFile(ComFile + ".broken"), old);
+    TWhoisCache again(ComFile);
+    EXPECT_EQ(again.Load(), "") << "once saved, the file holds names alone";
 }
 
 TEST_F(Cache, AMissingFileIsCreatedEmptyAndNothingIsWrittenBeforeALoad)
