@@ -12,13 +12,17 @@
 
 // The pace for a WHOIS server the table does not list, such as a registrar's.
 inline constexpr int DefaultWhoisSpacingMs = 100;
+// How long a WHOIS server may stay silent before its answer, or pause inside it: registries that
+// look a name up slowly answer after seconds.
+inline constexpr int DefaultAnswerWaitMs = 10000;
 
 struct TWhoisServer
 {
     std::string Host; // a host name or an address; empty where the registry has no WHOIS data
     uint16_t Port = 43;
-    int SpacingMs = DefaultWhoisSpacingMs; // the least time between two questions to Host
-    std::string RdapBase;                  // with its path and trailing slash; empty for none
+    int SpacingMs = DefaultWhoisSpacingMs;  // the least time between two questions to Host
+    int AnswerWaitMs = DefaultAnswerWaitMs; // the longest Host may stay silent, before or in an answer
+    std::string RdapBase;                   // with its path and trailing slash; empty for none
     // The family of wordings its answers are read by; empty where none is known, so that the old
     // markers read them.
     std::string Wording;

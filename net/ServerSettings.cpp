@@ -67,14 +67,14 @@ bool IsSuffix(std::string_view text)
 
 bool Apply(TWhoisServerTable& servers, const std::string& key, const std::string& value)
 {
-    for (const std::string_view field : {"whois", "rdap", "spacing"}) {
+    for (const std::string_view field : {"whois", "rdap", "spacing", "wait"}) {
         if (!key.starts_with(field))
             continue;
         const std::string suffix = LowerCase(std::string_view(key).substr(field.size()));
         auto entry = servers.find(suffix);
         // A server or service for a suffix the table lacks adds it; its answers are read by the
         // wording most registries share, then the old markers.
-        if (entry == servers.end() && field != "spacing" && IsSuffix(suffix))
+        if (entry == servers.end() && (field == "whois" || field == "rdap") && IsSuffix(suffix))
             entry = servers.emplace(suffix, TWhoisServer{}).first;
         if (entry == servers.end())
             return false;
@@ -83,6 +83,12 @@ bool Apply(TWhoisServerTable& servers, const std::string& key, const std::string
             return SetWhoisHost(server, value);
         if (field == "rdap")
             return SetRdapBase(server, value);
+        if (field == "wait") {
+            const auto wait = Number(value, 1000, 120000);
+            if (wait)
+                server.AnswerWaitMs = *wait;
+            return wait.has_value();
+        }
         const auto spacing = Number(value, 0, 60000);
         if (spacing)
             server.SpacingMs = *spacing;

@@ -1,7 +1,8 @@
 // The "Servers" section of the settings: a user's own WHOIS hosts, RDAP services and paces per
 // suffix, laid over the built-in table, so that a registry that moves can be followed without a
 // new build. Keys: "whois" + suffix (host, or host:port; empty for none), "rdap" + suffix (an http
-// or https base with its path), "spacing" + suffix (milliseconds, 0 to 60000); for example
+// or https base with its path), "spacing" + suffix (milliseconds, 0 to 60000), "wait" + suffix (how
+// long its WHOIS server may stay silent, in milliseconds, 1000 to 120000); for example
 // "whois.org=whois.pir.org".
 #pragma once
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RegistryTable.h"
 #include "Resolver.h"
 #include "SocketHandle.h"
 #include "Wait.h"
@@ -44,8 +45,7 @@ class TWhoisClient
     static constexpr int DefaultConnectTimeoutMs = 5000;
     // However slowly a server drips, an exchange ends here, as a failure.
     static constexpr int DefaultExchangeDeadlineMs = 30000;
-    // Registries that look a name up slowly answer after seconds, and some pause inside an answer.
-    static constexpr int DefaultReceiveWaitMs = 10000;
+    static constexpr int DefaultReceiveWaitMs = DefaultAnswerWaitMs;
     // An exchange that brought nothing is tried once more: a name is asked twice at most.
     static constexpr int MaxExchanges = 2;
     static constexpr std::size_t ReceiveBufferSize = 500;

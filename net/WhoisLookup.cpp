@@ -126,7 +126,7 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
     std::string request = server.Query.empty() ? asked : server.Query;
     if (const std::size_t at = request.find("NAME"); !server.Query.empty() && at != std::string::npos)
         request.replace(at, 4, asked);
-    const TQueryResult query = AskHost(server.Host, server.Port, server.SpacingMs, request, answer, stop);
+    const TQueryResult query = AskHost(server, request, answer, stop);
     if (query == TQueryResult::Aborted)
         return NotAnswered(TNoAnswer::Stopped);
     if (query == TQueryResult::Unreachable)
@@ -159,12 +159,13 @@ TCheckResult TWhoisLookup::AskRdap(const TWhoisServer& server, const std::string
     return result;
 }
 
-TQueryResult TWhoisLookup::AskHost(const std::string& host, uint16_t port, int spacingMs,
-                                   std::string_view domain, std::string& answer, const TStopSignal& stop)
+TQueryResult TWhoisLookup::AskHost(const TWhoisServer& server, std::string_view domain, std::string& answer,
+                                   const TStopSignal& stop)
 {
-    FClient.SetHostName(host);
-    FClient.Port = port;
-    FClient.SpacingMs = spacingMs;
+    FClient.SetHostName(server.Host);
+    FClient.Port = server.Port;
+    FClient.SpacingMs = server.SpacingMs;
+    FClient.ReceiveWaitMs = server.AnswerWaitMs;
     FClient.Request = std::string(domain);
     return FClient.Query(answer, &stop);
 }
@@ -177,8 +178,7 @@ TDetails TWhoisLookup::MoreInfo(std::string_view domain, const TWhoisServer& reg
     if (registry.Host.empty())
         return details;
     std::string registryAnswer;
-    if (AskHost(registry.Host, registry.Port, registry.SpacingMs, domain, registryAnswer, stop) ==
-        TQueryResult::Aborted) {
+    if (AskHost(registry, domain, registryAnswer, stop) == TQueryResult::Aborted) {
         details.Stopped = true;
         return details;
     }
@@ -189,8 +189,7 @@ TDetails TWhoisLookup::MoreInfo(std::string_view domain, const TWhoisServer& reg
     if (SetWhoisHost(registrar, RegistrarWhoisServer(registryAnswer)) && !registrar.Host.empty() &&
         (registrar.Host != registry.Host || registrar.Port != registry.Port)) {
         std::string answer;
-        const TQueryResult query =
-            AskHost(registrar.Host, registrar.Port, DefaultWhoisSpacingMs, domain, answer, stop);
+        const TQueryResult query = AskHost(registrar, domain, answer, stop);
         if (query == TQueryResult::Aborted) {
             details.Stopped = true;
             return details;

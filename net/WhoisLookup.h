@@ -47,9 +47,10 @@ class TWhoisLookup : public TNameLookup
     TCheckResult AskWhois(const TWhoisServer& server, const std::string& asked, std::string_view suffix,
                           const TStopSignal& stop);
     TCheckResult AskRdap(const TWhoisServer& server, const std::string& asked, const TStopSignal& stop);
-    // One question to host about domain: the answer, or the query's end when it failed.
-    TQueryResult AskHost(const std::string& host, uint16_t port, int spacingMs, std::string_view domain,
-                         std::string& answer, const TStopSignal& stop);
+    // One question to server about domain, at its pace and within its wait: the answer, or the
+    // query's end when it failed.
+    TQueryResult AskHost(const TWhoisServer& server, std::string_view domain, std::string& answer,
+                         const TStopSignal& stop);
     void Status(const std::string& text);
 
     TWhoisClient FClient;

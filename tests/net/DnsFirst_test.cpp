@@ -114,13 +114,10 @@ class DnsFirstRun : public testing::Test
         registry.Port = Registry.Port();
         registry.SpacingMs = 0;
         registry.Wording = GenericWording;
+        registry.AnswerWaitMs = 300;
         TSessionSetup setup;
         setup.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
-        setup.MakeLookup = [] {
-            auto lookup = std::make_unique<TWhoisLookup>();
-            lookup->Client().ReceiveWaitMs = 300;
-            return lookup;
-        };
+        setup.MakeLookup = [] { return std::make_unique<TWhoisLookup>(); };
         setup.CacheFolder = Folder;
         return setup;
     }

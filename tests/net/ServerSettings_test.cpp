@@ -22,6 +22,8 @@ TEST(ServerSettings, KnownKeysOverrideAndTheRestIsRejected)
         {"whois.com", "bad host"},
         {"whois.me.uk", "host:99999"},
         {"colour.com", "blue"},
+        {"wait.org", "30000"},
+        {"wait.com", "500"},
     };
     std::vector<std::string> rejected;
     const TWhoisServerTable servers = ApplyServerSettings(DefaultWhoisServers(), entries, rejected);
@@ -39,8 +41,10 @@ TEST(ServerSettings, KnownKeysOverrideAndTheRestIsRejected)
     EXPECT_EQ(servers.at(".xyz").Wording, "");
     EXPECT_EQ(servers.at(".example").RdapBase, "https://rdap.example/");
     EXPECT_EQ(servers.count(".zz"), 0u) << "a pace alone adds nothing";
-    EXPECT_EQ(rejected,
-              (std::vector<std::string>{"whois.info=[::1]", "spacing.zz=300", "whois.=whois.nic.dot",
-                                        "spacing.com=fast", "spacing.net=-1", "rdap.org=ftp://rdap.example/",
-                                        "whois.com=bad host", "whois.me.uk=host:99999", "colour.com=blue"}));
+    EXPECT_EQ(servers.at(".org").AnswerWaitMs, 30000);
+    EXPECT_EQ(servers.at(".com").AnswerWaitMs, DefaultAnswerWaitMs) << "under a second is too short for any";
+    EXPECT_EQ(rejected, (std::vector<std::string>{
+                            "whois.info=[::1]", "spacing.zz=300", "whois.=whois.nic.dot", "spacing.com=fast",
+                            "spacing.net=-1", "rdap.org=ftp://rdap.example/", "whois.com=bad host",
+                            "whois.me.uk=host:99999", "colour.com=blue", "wait.com=500"}));
 }

@@ -140,8 +140,9 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
         {"no answer, RDAP 500", silent.Port(), TVerdictKind::NotAnswered},
     };
     for (const auto& c : cases) {
-        TAsking lookup(Row(c.port, rdap.Base() + "rdap/"));
-        lookup.Lookup.Client().ReceiveWaitMs = 100;
+        TWhoisServer row = Row(c.port, rdap.Base() + "rdap/");
+        row.AnswerWaitMs = 100;
+        TAsking lookup(row);
         const TCheckResult result = lookup.Check("a");
         EXPECT_EQ(result.Verdict.Kind, c.kind) << c.what;
         EXPECT_EQ(result.Source, "RDAP " + rdap.Base() + "rdap/") << c.what;
@@ -274,7 +275,6 @@ TEST_F(WhoisLookup, MoreInfoShowsTheRegistrysRecordWhenTheRegistrarsServerFails)
             "   Domain Name: EXAMPLE.COM\r\n   Registrar WHOIS Server: " + c.server + "\r\n";
         TWhoisTestServer registry({TWhoisTestServer::Answer(record)});
         TWhoisLookup lookup;
-        lookup.Client().ReceiveWaitMs = 100;
         TStopSignal stop;
         const TDetails details = lookup.MoreInfo("example.com", Row(registry.Port()), stop);
         const std::string host = c.server.substr(0, c.server.find(':'));
@@ -289,9 +289,10 @@ TEST_F(WhoisLookup, MoreInfoWithoutAnswersIsNotEnoughAndAStopLeavesNothing)
 {
     TWhoisTestServer silent({TWhoisTestServer::CloseAtOnce()});
     TWhoisLookup lookup;
-    lookup.Client().ReceiveWaitMs = 50;
+    TWhoisServer row = Row(silent.Port());
+    row.AnswerWaitMs = 50;
     TStopSignal stop;
-    TDetails details = lookup.MoreInfo("example.org", Row(silent.Port()), stop);
+    TDetails details = lookup.MoreInfo("example.org", row, stop);
     EXPECT_FALSE(details.Enough);
     EXPECT_EQ(details.Answer, "");
     EXPECT_FALSE(details.Stopped);
