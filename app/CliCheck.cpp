@@ -237,9 +237,17 @@ void TCliCheck::ShowProgress(bool last)
     FShown = now;
     std::string line = std::to_string(FSettled) + " domains settled";
     if (const std::optional<TRunPace> pace = FSession.Pace()) {
+        // Counted where a budget needed the count; else told from the bytes read so far.
+        const std::optional<std::size_t> guessed = pace->LinesGuessed();
         if (FSetup.SourceLines > 0)
             line += "; " + std::to_string(pace->LinesDone) + " of " + std::to_string(FSetup.SourceLines) +
                     " lines";
+        else if (guessed) {
+            line +=
+                "; " + std::to_string(pace->LinesDone) + " of about " + std::to_string(*guessed) + " lines";
+            FTimeLeft.SetTotal(*guessed);
+        } else
+            line += "; " + std::to_string(pace->LinesFed) + " lines read";
         if (const auto left = FTimeLeft.Estimate(pace->LinesDone, TTimeLeft::TClock::now()))
             line += "; " + TimeLeftText(*left);
         if (const std::string allows = PaceText(pace->Registry, pace->SpacingMs); !allows.empty())

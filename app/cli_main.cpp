@@ -99,6 +99,24 @@ std::string SourceProblem(int file)
     return "it is a device, not a file, a pipe or a terminal";
 }
 
+// The same for a source named by its path. A FIFO is not opened to be looked at: a writer waiting
+// for its reader would take that look for the reader, write, and die of the closed pipe.
+std::string PathProblem(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode))
+        return ::access(path.c_str(), R_OK) == 0 ? std::string() : std::strerror(errno);
+    // Opened without blocking: a device must not hold the command.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return std::strerror(errno);
+    const std::string problem = SourceProblem(file);
+    ::close(file);
+    return problem;
+}
+
 bool IsAddress(const QString& source)
 {
     return source.startsWith("http://", Qt::CaseInsensitive) ||
@@ -359,13 +377,8 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
             }
             run.ScanFiles.push_back(Local(file));
         } else {
-            // Opened without blocking: a FIFO whose writer is gone must not hold the command.
             const std::string path = Local(source);
-            const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            const std::string problem = file < 0 ? std::strerror(errno) : SourceProblem(file);
-            if (file >= 0)
-                ::close(file);
-            if (!problem.empty()) {
+            if (const std::string problem = PathProblem(path); !problem.empty()) {
                 std::cerr << "sollentra-cli: cannot read " << path << ": " << problem << '\n';
                 return CliBadInput;
             }
@@ -373,8 +386,8 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
         }
     }
     setup.Progress = ::isatty(STDERR_FILENO) != 0;
-    // The files are counted for the progress line and for a registry's daily budget. Only a regular
-    // file can be read twice: a pipe's count would leave nothing to check.
+    // The files are counted for a registry's daily budget alone (the progress goes by the bytes
+    // read). Only a regular file can be read twice: a pipe's count would leave nothing to check.
     const bool rationed =
         std::any_of(suffixes->begin(), suffixes->end(),
                     [&table](const std::string& suffix) { return table.at(suffix).DailyLimit > 0; });
@@ -382,7 +395,7 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     struct stat source
     {
     };
-    if (setup.Progress || rationed)
+    if (rationed)
         for (const std::string& file : run.ScanFiles)
             if (::stat(file.c_str(), &source) == 0 && S_ISREG(source.st_mode))
                 if (const auto size = TScanFileReader::Measure(file)) {

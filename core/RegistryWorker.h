@@ -34,7 +34,10 @@ struct TCommandRun
     TScanOptions Options;
     std::atomic<std::size_t> Outstanding{0}; // questions handed to workers and not yet done
     std::atomic<std::size_t> LinesFed{0};    // lines whose every question was handed on
-    std::atomic<bool> Fed{false};            // the feeder is done
+    std::atomic<std::uint64_t> BytesFed{0};  // and the bytes of the sources they took
+    // The bytes of the sources, when every one is a regular file; 0 when that is not known.
+    std::atomic<std::uint64_t> SourceBytes{0};
+    std::atomic<bool> Fed{false}; // the feeder is done
     std::atomic<bool> FinishPosted{false};
     // The line of the first question the DNS stage has not handed on yet; 0 for none.
     std::atomic<std::size_t> DnsFrontLine{0};

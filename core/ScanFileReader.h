@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ class TScanFileReader
     // std::runtime_error naming the file on a read error or UTF-16, TSourceCutShort when a regular
     // file ends before the size it had when it was opened.
     bool ReadLine(std::string& line);
+    // The bytes of the file the lines given so far took, their line ends included.
+    std::uint64_t Consumed() const { return FRead - (FEnd - FPos); }
 
     // The number of lines ReadLine would give for fileName; none when stop came first. Throws as
     // ReadLine does.

@@ -370,6 +370,9 @@ std::optional<TRunPace> TScanSession::Pace() const
         return std::nullopt;
     TRunPace pace;
     pace.LinesDone = LinesDone();
+    pace.LinesFed = FCurrent->Run->LinesFed.load(std::memory_order_acquire);
+    pace.BytesFed = FCurrent->Run->BytesFed.load(std::memory_order_acquire);
+    pace.SourceBytes = FCurrent->Run->SourceBytes.load(std::memory_order_acquire);
     std::optional<std::size_t> slowest;
     const std::lock_guard lock(FWorkersLock);
     for (const auto& [key, worker] : FWorkers) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -58,7 +59,18 @@ struct TBudgetLeft
 // Where a run stands: its lines read, and the registry that holds it back with its pace.
 struct TRunPace
 {
-    std::size_t LinesDone = 0;
+    std::size_t LinesDone = 0; // every name of these lines is settled
+    std::size_t LinesFed = 0;  // every name of these lines was handed on
+    std::uint64_t BytesFed = 0;
+    std::uint64_t SourceBytes = 0; // 0 where a source is no regular file
+
+    // How many lines the sources hold, told from the bytes read so far; none while nothing is known.
+    std::optional<std::size_t> LinesGuessed() const
+    {
+        if (SourceBytes == 0 || BytesFed == 0 || LinesFed == 0)
+            return std::nullopt;
+        return std::size_t(double(LinesFed) * double(SourceBytes) / double(BytesFed) + 0.5);
+    }
     std::string Registry; // as users read it; empty before any is asked
     int SpacingMs = 0;
 };

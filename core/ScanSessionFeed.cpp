@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "Candidates.h"
 #include "Idn.h"
 #include "QuickSearch.h"
@@ -115,8 +117,24 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
         return false;
     };
 
+    // The progress is told by the bytes read: counting the lines first would read every file twice,
+    // and a pipe's data once counted is gone.
+    std::uint64_t sourceBytes = 0;
+    for (const std::string& fileName : request.ScanFiles) {
+        struct stat source
+        {
+        };
+        if (::stat(fileName.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+            sourceBytes = 0;
+            break;
+        }
+        sourceBytes += std::uint64_t(source.st_size);
+    }
+    run->SourceBytes.store(sourceBytes, std::memory_order_release);
+
     TSeenNames seen;
     std::size_t lines = 0;
+    std::uint64_t bytesBefore = 0; // of the files read whole
     std::string line;
     std::string_view word;
     for (const std::string& fileName : request.ScanFiles) {
@@ -153,8 +171,10 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                         return;
                 }
             }
+            run->BytesFed.store(bytesBefore + reader.Consumed(), std::memory_order_relaxed);
             run->LinesFed.store(lines, std::memory_order_release);
         }
+        bytesBefore += reader.Consumed();
     }
 }
 

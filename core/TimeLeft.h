@@ -17,6 +17,8 @@ class TTimeLeft
     static constexpr std::size_t LeastLines = 3;
 
     void Start(std::size_t totalLines, TClock::time_point now);
+    // The total as it is better known during the run (told from the bytes read).
+    void SetTotal(std::size_t totalLines) { FTotal = totalLines; }
     // The time left once done lines of the total are read; none while no guess holds.
     std::optional<std::chrono::seconds> Estimate(std::size_t done, TClock::time_point now) const;
 

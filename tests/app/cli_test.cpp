@@ -1,6 +1,6 @@
 // sollentra-cli run as a process, as a script runs it, against a loopback registry named in its own
 // settings file: the formats, the exit statuses, standard input, --only, --no-cache, an interrupt
-// in the middle, and what it refuses.
+// in the middle, and what it refuses; on a terminal, in cli_terminal_test.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
