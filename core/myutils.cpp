@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::optional<char> WordDelimiter;
 
@@ -77,6 +81,39 @@ std::string Unscramble(std::string_view text)
         }
     }
     return plain;
+}
+
+void TFieldWalker::LoadBlock(std::size_t block)
+{
+    FBlock = block;
+    const std::size_t count = std::min(BlockBytes, FLine.size() - std::min(block, FLine.size()));
+    const char* bytes = FLine.data() + block;
+#if defined(__SSE2__)
+    // A line's last block is read from a copy padded with spaces: nothing past the line is touched.
+    alignas(16) char padded[BlockBytes];
+    if (count < BlockBytes) {
+        std::memset(padded, ' ', BlockBytes);
+        std::memcpy(padded, bytes, count);
+        bytes = padded;
+    }
+    std::uint64_t ends = 0;
+    for (std::size_t part = 0; part < BlockBytes; part += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + part));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')),
+                                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))),
+                                          _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
+                                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+        ends |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(hits))) << part;
+    }
+    FEnds = ends;
+#else
+    std::uint64_t ends = ~From(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        ends |= std::uint64_t(c == ' ' || c == '"' || c == '\r' || c == '\n') << i;
+    }
+    FEnds = ends;
+#endif
 }
 
 bool TFieldWalker::NextField(std::string_view& word)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,11 @@ std::string Unscramble(std::string_view text);
 class TFieldWalker
 {
   public:
-    TFieldWalker(std::string_view line, std::optional<char> delimiter) : FLine(line), FDelimiter(delimiter) {}
+    TFieldWalker(std::string_view line, std::optional<char> delimiter) : FLine(line), FDelimiter(delimiter)
+    {
+        if (FDelimiter == ' ')
+            LoadBlock(0);
+    }
 
     // Points word at the next word and returns true; false, with word empty, once the line is done.
     // The word lives as long as the line, or, with another delimiter than the space, until the next
@@ -55,37 +60,49 @@ class TFieldWalker
     bool Next(std::string_view& word)
     {
         // The space, the usual delimiter, needs neither mapping nor trimming: a word is a run of
-        // bytes between those that end one, found by one look-up a byte. Inline: every word of
-        // every scan file passes here.
+        // bytes between those that end one. They are found 64 bytes at a time as a mask with a bit
+        // a byte, and a word's ends by counting zero bits: a loop a byte would stop at every word's
+        // end on a branch no processor can foresee. Inline: every word of every scan file passes here.
         if (FDelimiter != ' ')
             return NextField(word);
-        const auto ends = [this](std::size_t at) {
-            return EndsSpacedWord[static_cast<unsigned char>(FLine[at])];
-        };
-        std::size_t start = FPos;
-        while (start < FLine.size() && ends(start))
-            ++start;
-        std::size_t end = start;
-        while (end < FLine.size() && !ends(end))
-            ++end;
-        word = FLine.substr(start, end - start);
-        FPos = end < FLine.size() ? end + 1 : end;
-        return end > start;
+        std::uint64_t words = ~FEnds & From(FPos - FBlock);
+        while (words == 0) {
+            if (FBlock + BlockBytes >= FLine.size()) {
+                FPos = FLine.size();
+                word = {};
+                return false;
+            }
+            LoadBlock(FBlock + BlockBytes);
+            words = ~FEnds;
+        }
+        const std::size_t start = FBlock + std::size_t(__builtin_ctzll(words));
+        std::uint64_t ends = FEnds & From(start - FBlock);
+        while (ends == 0 && FBlock + BlockBytes < FLine.size()) {
+            LoadBlock(FBlock + BlockBytes);
+            ends = FEnds;
+        }
+        FPos = ends == 0 ? FLine.size() : FBlock + std::size_t(__builtin_ctzll(ends));
+        word = FLine.substr(start, FPos - start);
+        return true;
     }
 
   private:
-    // The bytes that end a word when the space is the delimiter: it, and those that count as it.
-    static constexpr std::array<bool, 256> EndsSpacedWord = [] {
-        std::array<bool, 256> ends{};
-        for (const unsigned char c : {' ', '"', '\r', '\n'})
-            ends[c] = true;
-        return ends;
-    }();
+    static constexpr std::size_t BlockBytes = 64;
+    // The bits from bit n up.
+    static constexpr std::uint64_t From(std::size_t n)
+    {
+        return n >= BlockBytes ? 0 : ~std::uint64_t(0) << n;
+    }
+    // FEnds for the 64 bytes from block: a bit for each byte that ends a word with the space as the
+    // delimiter (it, and those that count as it), and for each byte past the line's end.
+    void LoadBlock(std::size_t block);
 
     bool NextField(std::string_view& word);
 
     std::string_view FLine;
     std::optional<char> FDelimiter;
     std::size_t FPos = 0;
+    std::size_t FBlock = 0;
+    std::uint64_t FEnds = 0;
     std::string FField; // a field mapped and trimmed, for delimiters other than the space
 };
