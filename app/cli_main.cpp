@@ -417,7 +417,9 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
 
     TSessionSetup session;
     session.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
-    session.MakeLookup = [] { return std::make_unique<TWhoisLookup>(); };
+    session.MakeLookup = [pace = std::filesystem::path(Local(dataFolder)) / PaceFolder] {
+        return std::make_unique<TWhoisLookup>(pace);
+    };
     if (options.DnsFirst) {
         session.MakeNsResolver = [dnsServer] { return MakeNsResolver(dnsServer); };
     }

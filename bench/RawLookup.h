@@ -2,7 +2,7 @@
 // loopback server, send, read until it closes, close.
 #pragma once
 
-#include "SocketHandle.h"
+#include "Descriptor.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,7 +15,7 @@
 
 inline std::string RawLookup(uint16_t port, const std::string& wire)
 {
-    TSocketHandle socket(::socket(AF_INET, SOCK_STREAM, 0));
+    TDescriptor socket(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -1,6 +1,9 @@
 // sollentra-cli as a script runs it, against the unlimited loopback registry:
 //  - names settled per second by `check --no-dns --format jsonl` over distinct names, against the
 //    bare socket loop asking the same names (cli_vs_raw_ratio), the fastest of five rounds of each;
+//  - two checks started together against one registry paced at 50 ms, 200 names each: the
+//    questions a second the registry saw, over the 20 a second its pace allows
+//    (cross_process_rate_vs_pace; about 2 when each process keeps its own pace);
 //  - the peak resident memory of `check --no-dns --no-cache` over a big word file, output thrown
 //    away, in its first 30 seconds (cli_peak_rss_mb): the file is streamed, not loaded.
 //   cli_bench [names] [big-file-lines] [seconds]     (default 100000, 10000000 and 30)
@@ -129,6 +132,37 @@ int main(int argc, char* argv[])
     }
     std::cout << "cli_seconds: " << cliSeconds << "\nraw_seconds: " << rawSeconds
               << "\ncli_vs_raw_ratio: " << rawSeconds / cliSeconds << '\n';
+
+    // Two processes, one registry: they share its pace through the data folder.
+    {
+        constexpr int SpacingMs = 50, Each = 200;
+        const std::filesystem::path shared = folder / "shared";
+        std::filesystem::create_directories(shared);
+        std::ofstream(shared / "Sollentra.ini") << "[Servers]\nwhois.com=127.0.0.1:" << server.Port()
+                                                << "\nrdap.com=\nspacing.com=" << SpacingMs << "\n";
+        for (const char* side : {"a", "b"}) {
+            std::ofstream names(shared / (std::string(side) + ".txt"));
+            for (int i = 0; i < Each; ++i)
+                names << side << Name(std::size_t(i)) << "\n";
+        }
+        const std::size_t before = server.Received().size();
+        const auto start = Clock::now();
+        std::vector<pid_t> checks;
+        for (const char* side : {"a", "b"})
+            checks.push_back(Start(shared,
+                                   {"check", "--no-dns", "--no-cache", "--suffix", ".com",
+                                    (shared / (std::string(side) + ".txt")).string()},
+                                   "/dev/null"));
+        for (const pid_t check : checks)
+            if (Wait(check) != 0) {
+                std::cerr << "a paced check failed\n";
+                return 1;
+            }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const double asked = double(server.Received().size() - before);
+        std::cout << "cross_process_questions: " << asked
+                  << "\ncross_process_rate_vs_pace: " << asked / elapsed / (1000.0 / SpacingMs) << '\n';
+    }
 
     // The big file: a distinct word a line.
     {

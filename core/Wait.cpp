@@ -1,9 +1,12 @@
 #include "Wait.h"
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -76,10 +79,49 @@ TDeadline DeadlineIn(std::chrono::milliseconds milliseconds)
     return TWaitClock::now() + milliseconds;
 }
 
+std::optional<TDeadline> TPacer::SharedTurn(const std::string& server, std::chrono::milliseconds spacing)
+{
+    auto [entry, added] = FFiles.try_emplace(server);
+    if (added) {
+        // A file name of the server's, whatever it holds.
+        std::string name = "pace-";
+        for (const char c : server)
+            name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+        std::error_code ignored;
+        std::filesystem::create_directories(FFolder, ignored);
+        entry->second = TDescriptor(::open((FFolder / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    }
+    const int file = entry->second.Get();
+    if (file < 0)
+        return std::nullopt;
+    int locked;
+    while ((locked = ::flock(file, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0)
+        return std::nullopt;
+    // The steady clock counts from the machine's start, the same for every process; a turn from
+    // before a restart, far ahead of now, is no turn.
+    std::int64_t taken = 0;
+    const auto now = TWaitClock::now();
+    if (::pread(file, &taken, sizeof taken, 0) != sizeof taken ||
+        TDeadline(TWaitClock::duration(taken)) > now + std::chrono::minutes(10))
+        taken = 0;
+    const TDeadline turn = std::max(now, TDeadline(TWaitClock::duration(taken)) + spacing);
+    taken = turn.time_since_epoch().count();
+    const bool kept = ::pwrite(file, &taken, sizeof taken, 0) == sizeof taken;
+    ::flock(file, LOCK_UN);
+    if (!kept)
+        return std::nullopt;
+    return turn;
+}
+
 bool TPacer::Pace(const std::string& server, int spacingMs, const TStopSignal* stop)
 {
     if (spacingMs <= 0)
         return true;
+    if (!FFolder.empty())
+        if (const std::optional<TDeadline> turn = SharedTurn(server, std::chrono::milliseconds(spacingMs)))
+            return SleepUntil(*turn, stop);
     const auto now = TWaitClock::now();
     auto& last = FLast[server];
     if (!SleepUntil(last + std::chrono::milliseconds(spacingMs), stop))

@@ -8,9 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "Descriptor.h"
 
 // A command's stop: raised once, from any thread, and seen at once by every wait on it, however
 // many threads wait. It cannot be lowered; a new command has a stop of its own.
@@ -52,14 +56,29 @@ bool SleepUntil(TDeadline deadline, const TStopSignal* stop);
 // now + milliseconds, as a deadline.
 TDeadline DeadlineIn(std::chrono::milliseconds milliseconds);
 
-// Keeps the questions to each server a spacing apart, whatever protocol asks them.
+// Keeps the questions to each server a spacing apart, whatever protocol asks them. Given a folder,
+// the spacing holds for every pacer of every process of the user that shares it (the window, any
+// number of command lines): each server's next turn is kept there in a file of its own, taken under
+// an advisory lock held for a read and a write, which dies with a process that dies holding it.
+// The folder of the shared turns, in the user's data folder.
+inline constexpr const char* PaceFolder = "pace";
+
 class TPacer
 {
   public:
+    // folder empty: the questions of this pacer alone are spaced.
+    explicit TPacer(std::filesystem::path folder = {}) : FFolder(std::move(folder)) {}
+
     // Waits until server may be asked, spacingMs after its last question, and counts this one as
     // asked; false when stop came first.
     bool Pace(const std::string& server, int spacingMs, const TStopSignal* stop);
 
   private:
+    // The next turn of server by the shared file, taken; none where the file cannot be used.
+    std::optional<TDeadline> SharedTurn(const std::string& server, std::chrono::milliseconds spacing);
+
+    std::filesystem::path FFolder;
     std::map<std::string, TWaitClock::time_point, std::less<>> FLast;
+    std::map<std::string, TDescriptor, std::less<>>
+        FFiles; // the shared turns, open; none where none could be
 };

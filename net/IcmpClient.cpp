@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "Descriptor.h"
 #include "Resolver.h"
-#include "SocketHandle.h"
 #include "WinsockError.h"
 #include "myutils.h"
 
@@ -77,10 +77,10 @@ class TSocketTransport : public TIcmpTransport
 
     void Open(int ttl) override
     {
-        FSocket = TSocketHandle(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+        FSocket = TDescriptor(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
         FRaw = FSocket.Valid();
         if (!FRaw) {
-            FSocket = TSocketHandle(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
+            FSocket = TDescriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
             const int yes = 1;
             sockaddr_in any{};
             any.sin_family = AF_INET;
@@ -165,7 +165,7 @@ class TSocketTransport : public TIcmpTransport
 
   private:
     TResolver FResolver;
-    TSocketHandle FSocket;
+    TDescriptor FSocket;
     bool FRaw = false;
 };
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "SocketHandle.h"
+#include "Descriptor.h"
 
 namespace {
 std::vector<TSocketAddress> Addresses(const addrinfo* list)
@@ -56,7 +56,7 @@ struct TPending
 {
     std::mutex Lock;
     std::vector<TSocketAddress> Addresses;
-    TSocketHandle Done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    TDescriptor Done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
 };
 } // namespace
 

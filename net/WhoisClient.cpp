@@ -112,7 +112,7 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
     const auto deadline = Clock::now() + std::chrono::milliseconds(ExchangeDeadlineMs);
     Raise(BeforeConnect);
     int32_t connectError = 0;
-    const TSocketHandle socket = Connect(addresses, connectError);
+    const TDescriptor socket = Connect(addresses, connectError);
     Raise(AfterConnect, socket.Valid(), socket.Valid() ? 0 : -1);
     if (!socket.Valid())
         return {TFailure::Connect, connectError};
@@ -194,13 +194,13 @@ TWhoisClient::ExchangeStatus TWhoisClient::Exchange(const std::vector<TSocketAdd
     return status;
 }
 
-TSocketHandle TWhoisClient::Connect(const std::vector<TSocketAddress>& addresses, int32_t& winsockError)
+TDescriptor TWhoisClient::Connect(const std::vector<TSocketAddress>& addresses, int32_t& winsockError)
 {
     int error = EADDRNOTAVAIL;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs);
     for (const TSocketAddress& address : addresses) {
         // Without blocking, so the wait can be bounded and sliced for the idle callback.
-        TSocketHandle socket(
+        TDescriptor socket(
             ::socket(address.Address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!socket.Valid()) {
             error = errno;

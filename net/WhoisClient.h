@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,16 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "Descriptor.h"
 #include "RegistryTable.h"
 #include "Resolver.h"
-#include "SocketHandle.h"
 #include "Wait.h"
 
 // How a query ended.
 enum class TQueryResult
 {
     Answered,    // the server sent text
-    Empty,       // ten exchanges and not a word
+    Empty,       // every exchange and not a word
     Failed,      // the exchanges failed; the answer is the error text
     Unreachable, // no connection could be made: the server is down, or its name unknown
     Aborted,     // cut short; no answer
@@ -38,6 +39,10 @@ class TWhoisClient
     using TNotifyEvent = std::function<void(TWhoisClient& Sender)>;
     using TAfterNetworkOperation =
         std::function<void(TWhoisClient& Sender, bool TheResult, int32_t ErrorNumb)>;
+
+    // paceFolder: where the turns of each server are shared with every other process of the user;
+    // empty: this client's questions alone are spaced.
+    explicit TWhoisClient(std::filesystem::path paceFolder = {}) : pacer_(std::move(paceFolder)) {}
 
     static constexpr uint16_t DefaultPort = 43;
     // Long enough for a SYN and two retransmissions on a slow link; a dead server still
@@ -109,7 +114,7 @@ class TWhoisClient
     ExchangeStatus Exchange(const std::vector<TSocketAddress>& addresses, const std::string& request,
                             std::string& Answer);
     // A socket connected to the first of addresses that answers within the connect time-out.
-    TSocketHandle Connect(const std::vector<TSocketAddress>& addresses, int32_t& winsockError);
+    TDescriptor Connect(const std::vector<TSocketAddress>& addresses, int32_t& winsockError);
     short WaitFor(int socket, short events, int ms);
     static std::optional<std::string> ErrorText(int32_t winsockError);
 

@@ -29,6 +29,15 @@ class TWhoisLookup : public TNameLookup
     // A WHOIS server that fails this many questions in a row is asked nothing more in the run.
     static constexpr int MaxFailuresInRow = 3;
 
+    // paceFolder: where each server's turns are shared with the user's other processes (the
+    // window, command lines, the agent server), so that together they keep its spacing; empty:
+    // this lookup's questions alone are spaced.
+    explicit TWhoisLookup(const std::filesystem::path& paceFolder = {})
+        : FClient(paceFolder.empty() ? paceFolder : paceFolder / "whois"),
+          FRdapPace(paceFolder.empty() ? paceFolder : paceFolder / "rdap")
+    {
+    }
+
     // The client's settings, for tests that shorten its waits.
     TWhoisClient& Client() { return FClient; }
 

@@ -52,8 +52,12 @@ TSessionSetup SessionSetup(TMainFormSetup& setup, const QString& dataFolder, QOb
 {
     TSessionSetup session;
     session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
-    session.MakeLookup = setup.MakeLookup ? std::move(setup.MakeLookup)
-                                          : TLookupFactory([] { return std::make_unique<TWhoisLookup>(); });
+    session.MakeLookup =
+        setup.MakeLookup
+            ? std::move(setup.MakeLookup)
+            : TLookupFactory([pace = std::filesystem::path(dataFolder.toStdString()) / PaceFolder] {
+                  return std::make_unique<TWhoisLookup>(pace);
+              });
     session.MakeNsResolver = setup.MakeNsResolver;
     session.CacheFolder = dataFolder.toStdString();
     // From the workers' threads: the drain runs on the window's.

@@ -86,8 +86,8 @@ TDnsTestServer::TDnsTestServer()
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0)
         Fail("pipe");
-    FStopRead = TSocketHandle(ends[0]);
-    FStopWrite = TSocketHandle(ends[1]);
+    FStopRead = TDescriptor(ends[0]);
+    FStopWrite = TDescriptor(ends[1]);
     FThread = std::thread(&TDnsTestServer::Run, this);
 }
 
@@ -155,7 +155,7 @@ void TDnsTestServer::Run()
             }
         }
         if (waits[1].revents & POLLIN) {
-            const TSocketHandle connection(::accept4(FTcp.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            const TDescriptor connection(::accept4(FTcp.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (connection.Valid())
                 ServeTcp(connection.Get());
         }

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "SocketHandle.h"
+#include "Descriptor.h"
 
 class TDnsTestServer
 {
@@ -54,9 +54,9 @@ class TDnsTestServer
     std::string Reply(const std::string& query, bool overTcp);
     void ServeTcp(int connection);
 
-    TSocketHandle FUdp;
-    TSocketHandle FTcp;
-    TSocketHandle FStopRead, FStopWrite;
+    TDescriptor FUdp;
+    TDescriptor FTcp;
+    TDescriptor FStopRead, FStopWrite;
     uint16_t FPort = 0;
     mutable std::mutex FLock;
     std::set<std::string> FDelegated, FWithoutNs, FLame;

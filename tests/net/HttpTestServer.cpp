@@ -60,7 +60,7 @@ std::vector<std::string> THttpTestServer::Requests() const
 void THttpTestServer::Run()
 {
     while (!FListener.Stopped()) {
-        TSocketHandle connection = FListener.Accept();
+        TDescriptor connection = FListener.Accept();
         if (!connection.Valid())
             continue;
         TResponse response;
@@ -73,7 +73,7 @@ void THttpTestServer::Run()
             generation = FGeneration;
             FRequests.emplace_back();
         }
-        FConnections.Start([this, socket = std::make_shared<TSocketHandle>(std::move(connection)), response,
+        FConnections.Start([this, socket = std::make_shared<TDescriptor>(std::move(connection)), response,
                             index, generation] { Serve(socket->Get(), response, index, generation); });
     }
 }

@@ -40,15 +40,15 @@ TLoopbackListener::TLoopbackListener(uint16_t port)
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0)
         ThrowErrno("pipe");
-    FStopRead = TSocketHandle(ends[0]);
-    FStopWrite = TSocketHandle(ends[1]);
+    FStopRead = TDescriptor(ends[0]);
+    FStopWrite = TDescriptor(ends[1]);
 }
 
-TSocketHandle TLoopbackListener::Accept()
+TDescriptor TLoopbackListener::Accept()
 {
     if (!WaitReadable(FSocket.Get()))
-        return TSocketHandle();
-    return TSocketHandle(::accept4(FSocket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return TDescriptor();
+    return TDescriptor(::accept4(FSocket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
 }
 
 bool TLoopbackListener::WaitReadable(int socket)

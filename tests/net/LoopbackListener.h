@@ -8,7 +8,7 @@
 #include <list>
 #include <thread>
 
-#include "SocketHandle.h"
+#include "Descriptor.h"
 
 class TLoopbackListener
 {
@@ -19,7 +19,7 @@ class TLoopbackListener
     uint16_t Port() const { return FPort; }
 
     // The next connection; an invalid handle when Stop came first or the wait failed.
-    TSocketHandle Accept();
+    TDescriptor Accept();
     // Waits until socket can be read or was hung up; false when Stop came first.
     bool WaitReadable(int socket);
     // Pauses for pauseMs, or less when Stop comes first; whether Stop came.
@@ -29,9 +29,9 @@ class TLoopbackListener
     void Stop();
 
   private:
-    TSocketHandle FSocket;
-    TSocketHandle FStopRead;
-    TSocketHandle FStopWrite;
+    TDescriptor FSocket;
+    TDescriptor FStopRead;
+    TDescriptor FStopWrite;
     uint16_t FPort = 0;
     std::atomic<bool> FStop{false};
 };

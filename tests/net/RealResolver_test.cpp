@@ -3,7 +3,7 @@
 // own resolver would stand: every answer must agree with the zone the server holds. Skipped where
 // the two programs are not installed; CI installs them.
 #include "NsResolver.h"
-#include "SocketHandle.h"
+#include "Descriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ constexpr const char* Unbound = "/usr/sbin/unbound";
 // A UDP and TCP port on 127.0.0.1 that nothing holds now.
 uint16_t FreePort()
 {
-    const TSocketHandle probe(::socket(AF_INET, SOCK_DGRAM, 0));
+    const TDescriptor probe(::socket(AF_INET, SOCK_DGRAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "SocketHandle.h"
+#include "Descriptor.h"
 
 class TUnansweredListener
 {
@@ -33,8 +33,8 @@ class TUnansweredListener
     uint16_t Port() const { return FPort; }
 
   private:
-    TSocketHandle FListener{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    TSocketHandle FQueued{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}; // fills the queue
+    TDescriptor FListener{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    TDescriptor FQueued{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}; // fills the queue
     uint16_t FPort = 0;
 };
 
@@ -57,6 +57,6 @@ class TRefusingPort
     uint16_t Port() const { return FPort; }
 
   private:
-    TSocketHandle FSocket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    TDescriptor FSocket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     uint16_t FPort = 0;
 };

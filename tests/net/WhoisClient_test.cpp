@@ -25,7 +25,7 @@ namespace {
 // A loopback port nobody listens on: bound once to learn a free number, then released.
 uint16_t ClosedPort()
 {
-    TSocketHandle probe(::socket(AF_INET, SOCK_STREAM, 0));
+    TDescriptor probe(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

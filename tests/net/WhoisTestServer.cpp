@@ -79,7 +79,7 @@ int TWhoisTestServer::Connections() const
 void TWhoisTestServer::Run()
 {
     while (!listener_.Stopped()) {
-        TSocketHandle connection = listener_.Accept();
+        TDescriptor connection = listener_.Accept();
         if (!connection.Valid())
             continue;
         TScript script;
@@ -113,7 +113,7 @@ void TWhoisTestServer::Run()
                 }
             }
         }
-        connections_.Start([this, socket = std::make_shared<TSocketHandle>(std::move(connection)), script,
+        connections_.Start([this, socket = std::make_shared<TDescriptor>(std::move(connection)), script,
                             index, generation,
                             refused] { Serve(socket->Get(), script, index, generation, refused); });
     }

@@ -1,0 +1,72 @@
+// A server's pace shared by the user's processes: their questions together keep its spacing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "TempFolder.h"
+#include "Wait.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+// The times of count turns at server, asked one after the other.
+std::vector<std::int64_t> Turns(TPacer& pacer, int count, int spacingMs)
+{
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(pacer.Pace("whois.example", spacingMs, nullptr));
+        times.push_back(TWaitClock::now().time_since_epoch().count());
+    }
+    return times;
+}
+} // namespace
+
+TEST(Pacer, TwoProcessesSharingAFolderTakeTurnsAtTheServersSpacing)
+{
+    TTempFolder folder;
+    constexpr int SpacingMs = 20, Count = 10;
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TPacer pacer(folder.File("pace"));
+        const std::vector<std::int64_t> times = Turns(pacer, Count, SpacingMs);
+        const auto bytes = ssize_t(times.size() * sizeof times[0]);
+        ::_exit(::write(pipe[1], times.data(), std::size_t(bytes)) == bytes ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    TPacer pacer(folder.File("pace"));
+    std::vector<std::int64_t> times = Turns(pacer, Count, SpacingMs);
+    std::vector<std::int64_t> theirs(Count);
+    const auto bytes = ssize_t(theirs.size() * sizeof theirs[0]);
+    EXPECT_EQ(::read(pipe[0], theirs.data(), std::size_t(bytes)), bytes);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    times.insert(times.end(), theirs.begin(), theirs.end());
+    std::sort(times.begin(), times.end());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], std::chrono::nanoseconds(SpacingMs * 1ms).count() - 1'000'000)
+            << "turns " << i - 1 << " and " << i;
+}
+
+TEST(Pacer, ATurnLeftFromBeforeARestartIsNoTurn)
+{
+    TTempFolder folder;
+    // What a turn taken long ago on a machine that ran for years looks like after a restart.
+    const std::int64_t far = (TWaitClock::now() + std::chrono::hours(24 * 365)).time_since_epoch().count();
+    WriteFile(folder.File("pace-whois.example"),
+              std::string(reinterpret_cast<const char*>(&far), sizeof far));
+    TPacer pacer(folder.File(""));
+    TStopSignal stop;
+    const auto before = TWaitClock::now();
+    EXPECT_TRUE(pacer.Pace("whois.example", 1000, &stop));
+    EXPECT_LT(TWaitClock::now() - before, 500ms);
+}
