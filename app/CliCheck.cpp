@@ -22,14 +22,6 @@ namespace {
 constexpr auto ProgressInterval = std::chrono::milliseconds(250);
 constexpr auto DrainInterval = std::chrono::milliseconds(10);
 
-TSessionSetup WithWake(TSessionSetup setup, QObject* owner, std::function<void()> drain)
-{
-    setup.Wake = [owner, drain = std::move(drain)] {
-        QMetaObject::invokeMethod(owner, drain, Qt::QueuedConnection);
-    };
-    return setup;
-}
-
 // "available     example.io", coloured on a terminal: what a user scans the column for.
 std::string TextLine(const TResultEntry& entry, bool colour)
 {
@@ -46,14 +38,14 @@ std::string TextLine(const TResultEntry& entry, bool colour)
 }
 } // namespace
 
-TCliCheck::TCliCheck(TSessionSetup session, TCliCheckSetup setup)
-    : FSetup(std::move(setup)), FSession(WithWake(std::move(session), this,
-                                                  [this] {
-                                                      if (!FDrainTimer.isActive())
-                                                          FDrainTimer.start();
-                                                  })),
+TCliCheck::TCliCheck(TAppCore& core, TCliCheckSetup setup)
+    : FSetup(std::move(setup)), FSession(core.Session()),
       FWriter(FSetup.Format.value_or(TExportFormat::JsonLines))
 {
+    connect(&core, &TAppCore::EventsWaiting, this, [this] {
+        if (!FDrainTimer.isActive())
+            FDrainTimer.start();
+    });
     // Events are taken a few at a time: a drain and a write for every name would cost a fast
     // registry's run more than its questions.
     FDrainTimer.setSingleShot(true);

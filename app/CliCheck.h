@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "AppCore.h"
 #include "ResultText.h"
-#include "ScanSession.h"
 #include "TimeLeft.h"
 
 class QFileDevice;
@@ -42,7 +42,8 @@ enum TCliStatus
 class TCliCheck : public QObject, private TScanEvents
 {
   public:
-    TCliCheck(TSessionSetup session, TCliCheckSetup setup);
+    // core lives longer than the check.
+    TCliCheck(TAppCore& core, TCliCheckSetup setup);
     ~TCliCheck() override;
 
     // Runs every request; the status to exit with.
@@ -69,8 +70,8 @@ class TCliCheck : public QObject, private TScanEvents
     void End(int status);
 
     TCliCheckSetup FSetup;
-    QTimer FDrainTimer; // started when the session has events, drains them when it fires
-    TScanSession FSession;
+    TScanSession& FSession; // the core's
+    QTimer FDrainTimer;     // started when the session has events, drains them when it fires
     TResultWriter FWriter;
     std::size_t FNext = 0;
     std::size_t FSettled = 0;

@@ -19,10 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AppCore.h"
 #include "CliCheck.h"
-#include "CliSetup.h"
 #include "HttpGrabber.h"
 #include "Idn.h"
+#include "IniCtrl.h"
 #include "NsResolver.h"
 #include "PageToText.h"
 #include "QuickSearch.h"
@@ -156,11 +157,36 @@ bool IsServerList(const std::string& servers)
     return !items.isEmpty();
 }
 
+// The core as every command builds it: the whole table, the user's data folder; a check asks the
+// DNS through resolver.
+TAppCoreSetup CoreSetup(TNsResolverFactory resolver = {})
+{
+    TAppCoreSetup setup;
+    setup.SuffixSources = TSuffixSources{};
+    setup.MakeNsResolver = std::move(resolver);
+    return setup;
+}
+
+// Lays the "Servers" settings over core's table; what it does not take is named in warnings.
+void LoadServers(TAppCore& core, std::vector<std::string>& warnings)
+{
+    std::vector<std::string> rejected;
+    try {
+        core.LoadServers(rejected);
+    } catch (const TIniError& error) {
+        warnings.push_back(std::string("the \"Servers\" settings cannot be read: ") + error.what());
+    }
+    for (const std::string& entry : rejected)
+        warnings.push_back("the \"Servers\" entry " + entry + " is not understood and is ignored");
+}
+
 int ListSuffixes(const QCommandLineParser& parser)
 {
     std::vector<std::string> warnings;
-    const TWhoisServerTable table = CliRegistryTable(CliDataFolder(), warnings);
+    TAppCore core(CoreSetup());
+    LoadServers(core, warnings);
     Warn(warnings);
+    const TWhoisServerTable& table = *core.Session().Registries();
     const std::string filter = parser.value("filter").toLower().toStdString();
     for (const std::string& suffix : OfferedSuffixes(table)) {
         const std::string shown = ToUnicode(suffix);
@@ -185,8 +211,6 @@ int ListSuffixes(const QCommandLineParser& parser)
 
 int UpdateSuffixes(const QCommandLineParser& parser)
 {
-    const QString dataFolder = CliDataFolder();
-    const QString copy = BootstrapFileIn(dataFolder);
     if (parser.isSet("bootstrap-url") && !IsAddress(parser.value("bootstrap-url")))
         return Usage("--bootstrap-url takes an http:// or https:// address, not " +
                      Local(parser.value("bootstrap-url")));
@@ -194,25 +218,23 @@ int UpdateSuffixes(const QCommandLineParser& parser)
                                                               : TSuffixSources{}.BootstrapAddress;
     std::string why;
     const std::optional<std::string> body = Download(address, MaxBootstrapBytes, why);
-    std::optional<TBootstrap> fresh;
-    if (body)
-        fresh = ParseBootstrap(*body, why);
-    if (!fresh) {
+    if (!body) {
         std::cerr << "sollentra-cli: the suffix list could not be updated: " << why
                   << ". The list in use stays.\n";
         return CliNotAnswered;
     }
-    const std::optional<TBootstrap> old = ReadBootstrapFile(Local(copy));
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(body->data(), qint64(body->size())) != qint64(body->size()) || !file.commit()) {
-        std::cerr << "sollentra-cli: the suffix list cannot be kept in " << Local(copy) << ": "
-                  << Local(file.errorString()) << '\n';
+    TAppCore core(CoreSetup());
+    std::optional<TBootstrapChanges> changes;
+    try {
+        changes = core.TakeBootstrap(*body);
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: the suffix list could not be updated: " << failure.what()
+                  << ". The list in use stays.\n";
         return CliNotAnswered;
     }
-    std::cout << "The suffix list of " << fresh->Publication << " is in use: "
-              << (old ? DescribeChanges(CompareBootstraps(*old, *fresh))
-                      : std::to_string(fresh->Services) + " services")
+    std::cout << "The suffix list of " << core.Bootstrap()->Publication << " is in use: "
+              << (changes ? DescribeChanges(*changes)
+                          : std::to_string(core.Bootstrap()->Services) + " services")
               << ".\n";
     return 0;
 }
@@ -254,12 +276,18 @@ std::vector<std::string> SplitList(const QStringList& values)
 int Check(const QCommandLineParser& parser, const QStringList& sources)
 {
     std::vector<std::string> warnings;
-    TCliDefaults defaults = ReadCliDefaults(warnings);
-    const QString dataFolder = CliDataFolder();
+    const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
+    const std::string dnsServer = Local(parser.value("dns-server"));
+    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
+        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
+                     dnsServer);
+    // A run asks the DNS only where its options say so.
+    TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
     // What saves killed midway left behind (the window clears it at its start too).
-    RemoveUnfinishedSaves(Local(dataFolder));
-    TWhoisServerTable table = CliRegistryTable(dataFolder, warnings);
+    RemoveUnfinishedSaves(Local(core.DataFolder()));
+    LoadServers(core, warnings);
     Warn(warnings);
+    const TWhoisServerTable& table = *core.Session().Registries();
 
     TScanOptions options = defaults.Options;
     const auto number = [&](const char* name, int& value) {
@@ -338,10 +366,6 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
         if (name.contains('.'))
             return Usage("--name takes a name without its suffix (" + Local(name) +
                          "): give the suffix with --suffix");
-    const std::string dnsServer = Local(parser.value("dns-server"));
-    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
-        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
-                     dnsServer);
     if (sources.isEmpty() && names.isEmpty())
         return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
 
@@ -415,17 +439,7 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
             setup.Requests.push_back(quick);
         }
 
-    TSessionSetup session;
-    session.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
-    session.MakeLookup = [pace = std::filesystem::path(Local(dataFolder)) / PaceFolder] {
-        return std::make_unique<TWhoisLookup>(pace);
-    };
-    if (options.DnsFirst) {
-        session.MakeNsResolver = [dnsServer] { return MakeNsResolver(dnsServer); };
-    }
-    session.CacheFolder = Local(dataFolder);
-
-    TCliCheck check(std::move(session), std::move(setup));
+    TCliCheck check(core, std::move(setup));
     // A registry that rations its answers is warned of before the run spends what is left, and
     // nothing is asked unless the user says so.
     if (const std::vector<TBudgetLeft> over = check.BudgetsShort(*suffixes, words); !over.empty()) {

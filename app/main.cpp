@@ -1,4 +1,5 @@
-// Program entry: the application title comes first, since the settings file is named after it.
+// Program entry: the application title comes first, since the settings file is named after it;
+// then the program's core, and the window over it.
 #include <QApplication>
 
 #include "NsResolver.h"
@@ -11,11 +12,12 @@ int main(int argc, char* argv[])
     // Lets a Wayland desktop match the window with its desktop entry, and so with its icon.
     QApplication::setDesktopFileName("sollentra");
 
-    TMainFormSetup setup;
+    TAppCoreSetup setup;
     setup.SuffixSources = TSuffixSources{};
     // The system's resolvers, as /etc/resolv.conf names them.
     setup.MakeNsResolver = [] { return MakeNsResolver(); };
-    TMainForm MainForm(std::move(setup));
+    TAppCore core(std::move(setup));
+    TMainForm MainForm(core);
     MainForm.show();
     return app.exec();
 }

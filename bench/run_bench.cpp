@@ -82,11 +82,13 @@ class TFreeLookup : public TNameLookup
 class TBenchWindow
 {
   public:
-    explicit TBenchWindow(TMainFormSetup setup)
+    explicit TBenchWindow(TAppCoreSetup setup)
     {
         setup.DataFolder = FData.path();
-        setup.VersionFileAddress = NoVersionFileAddress;
-        Form = std::make_unique<TMainForm>(std::move(setup));
+        Core = std::make_unique<TAppCore>(std::move(setup));
+        TMainFormSetup window;
+        window.VersionFileAddress = NoVersionFileAddress;
+        Form = std::make_unique<TMainForm>(*Core, std::move(window));
         Form->show();
     }
 
@@ -137,12 +139,13 @@ class TBenchWindow
     QTemporaryDir FData; // outlives the window, which writes its caches there at the end
 
   public:
+    std::unique_ptr<TAppCore> Core;
     std::unique_ptr<TMainForm> Form;
 };
 
-TMainFormSetup LoopbackSetup(uint16_t port)
+TAppCoreSetup LoopbackSetup(uint16_t port)
 {
-    TMainFormSetup setup;
+    TAppCoreSetup setup;
     setup.WhoisServers = LoopbackServers(port);
     return setup;
 }
@@ -167,7 +170,7 @@ double ListRunSeconds(int count, bool sorted, const QString& folder)
 {
     TIniCtrl().WriteBool(QStringLiteral("Sort Alpha"), QStringLiteral("Active"), sorted);
     WriteScanFile(folder + "/list.txt", Names(count));
-    TMainFormSetup setup;
+    TAppCoreSetup setup;
     setup.MakeLookup = [] { return std::make_unique<TFreeLookup>(); };
     TBenchWindow window(std::move(setup));
     window.Load(folder + "/list.txt");
@@ -264,7 +267,7 @@ int main(int argc, char* argv[])
     constexpr int MultiNames = 200;
     const char* const multiSuffixes[] = {".com", ".net", ".org", ".biz"};
     std::vector<std::unique_ptr<TWhoisTestServer>> registries;
-    TMainFormSetup multi;
+    TAppCoreSetup multi;
     multi.WhoisServers = LoopbackServers(server.Port());
     for (const char* suffix : multiSuffixes) {
         auto& registry = registries.emplace_back(

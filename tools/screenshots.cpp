@@ -105,7 +105,7 @@ int main(int argc, char* argv[])
     TWhoisTestServer slowRegistry({TWhoisTestServer::Answer("   Domain Name: {DOMAIN}\r\n" + endOfRecord)});
     slowRegistry.AnswerFor({{"Spades.net", free}});
     QTemporaryDir data;
-    TMainFormSetup setup;
+    TAppCoreSetup setup;
     for (auto& [suffix, server] : setup.WhoisServers) {
         server.Host = "127.0.0.1";
         server.Port = registry.Port();
@@ -115,9 +115,11 @@ int main(int argc, char* argv[])
     }
     setup.WhoisServers[".net"].Port = slowRegistry.Port();
     setup.WhoisServers[".net"].SpacingMs = 1000;
-    setup.VersionFileAddress = web.Base() + "verno.txt";
     setup.DataFolder = data.path();
-    TMainForm mainForm(std::move(setup));
+    TAppCore core(std::move(setup));
+    TMainFormSetup window;
+    window.VersionFileAddress = web.Base() + "verno.txt";
+    TMainForm mainForm(core, std::move(window));
     TAboutBox aboutBox(&mainForm);
     TGinp addressDialog(&mainForm);
     TIgnForm phraseDialog(&mainForm.OptForm());

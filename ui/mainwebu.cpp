@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -34,49 +32,13 @@
 #include "TextBytes.h"
 #include "UpdateCheck.h"
 #include "WaitingGradient.h"
-#include "WhoisLookup.h"
 #include "WindowPlace.h"
 #include "optionu.h"
 
-namespace {
-QString ChosenDataFolder(const QString& given)
-{
-    const QString folder =
-        given.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : given;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-TSessionSetup SessionSetup(TMainFormSetup& setup, const QString& dataFolder, QObject* owner,
-                           std::function<void()> wake)
-{
-    TSessionSetup session;
-    session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
-    session.MakeLookup =
-        setup.MakeLookup
-            ? std::move(setup.MakeLookup)
-            : TLookupFactory([pace = std::filesystem::path(dataFolder.toStdString()) / PaceFolder] {
-                  return std::make_unique<TWhoisLookup>(pace);
-              });
-    session.MakeNsResolver = setup.MakeNsResolver;
-    session.CacheFolder = dataFolder.toStdString();
-    // From the workers' threads: the drain runs on the window's.
-    session.Wake = [owner, wake = std::move(wake)] {
-        QMetaObject::invokeMethod(owner, wake, Qt::QueuedConnection);
-    };
-    return session;
-}
-} // namespace
-
-TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
+TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
     : QMainWindow(parent), ICMP(setup.IcmpTransport ? std::move(setup.IcmpTransport) : SocketIcmpTransport()),
-      FDataFolder(ChosenDataFolder(setup.DataFolder)), FSession(SessionSetup(setup, FDataFolder, this,
-                                                                             [this] {
-                                                                                 if (!FDrainTimer.isActive())
-                                                                                     FDrainTimer.start();
-                                                                             })),
-      FCounter(this), FPinger(this), FOpenUrl(std::move(setup.OpenUrl)), FBaseTable(setup.WhoisServers),
-      FSuffixSources(setup.SuffixSources),
+      FCore(core), FSession(core.Session()), FDataFolder(core.DataFolder()), FCounter(this), FPinger(this),
+      FOpenUrl(std::move(setup.OpenUrl)),
       FVersionFileAddress(setup.VersionFileAddress.empty() ? VersionFileAddress() : setup.VersionFileAddress)
 {
     if (!FOpenUrl)
@@ -86,6 +48,10 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     FDrainTimer.setSingleShot(true);
     FDrainTimer.setInterval(DrainIntervalMs);
     connect(&FDrainTimer, &QTimer::timeout, this, [this] { FSession.Drain(*this); });
+    connect(&FCore, &TAppCore::EventsWaiting, this, [this] {
+        if (!FDrainTimer.isActive())
+            FDrainTimer.start();
+    });
     FDrawLater.setSingleShot(true);
     connect(&FDrawLater, &QTimer::timeout, this, [this] { BatchDone(); });
     setObjectName(QStringLiteral("MainForm"));
@@ -116,13 +82,10 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     On(FOptForm, &TOptForm::Confirmed, &TMainForm::ApplyOptions);
     connect(FOptForm, &TOptForm::UpdateSuffixes, this,
             [this] { Guarded([this] { StartBootstrapUpdate(true); }); });
-    if (FSuffixSources) {
-        FPublicSuffixes = ReadPublicSuffixFile(FSuffixSources->PublicSuffixFile);
-        FBootstrap = ReadBootstrapFile(Bytes(BootstrapFile()));
+    if (FCore.HasSuffixSources())
         CreateBootstrapGrabber();
-    }
-    FAsksDns = bool(setup.MakeNsResolver);
-    RebuildRegistries();
+    On(&FCore, &TAppCore::RegistriesChanged, &TMainForm::RegistriesChanged);
+    RegistriesChanged();
     for (QComboBox* list : {CB1, CB2})
         connect(list->lineEdit(), &QLineEdit::editingFinished, this,
                 [this, list] { Guarded([&] { SuffixTyped(list); }); });

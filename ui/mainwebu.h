@@ -1,5 +1,6 @@
-// TMainForm: the program's one main window. It owns the scan session (which asks the registries on
-// workers of its own), the settings store, the ping client, the grabbers and the timers, and carries
+// TMainForm: the program's one main window. It shows the scan session of the program's core (which
+// asks the registries on workers of its own) and owns the ping client, the grabbers and the timers;
+// it carries
 // the controls of the scan: the sources, the result lists, the scan and quick-search options, the
 // "Who Is?" panel and the status line. A command reads the controls into one request, makes one
 // call to the session, and afterwards only draws the events the session reports; the window never
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "AppCore.h"
 #include "BackgroundTask.h"
 #include "IcmpClient.h"
 #include "IniCtrl.h"
@@ -54,26 +56,16 @@ class TTrayIcon;
 class TWaitingGradient;
 class THttpGrabber;
 
-// What the window reaches outside the program through, given to it when it is made; tests point
-// the registries at loopback and record the addresses handed to the browser.
+// What the window reaches outside the program through, given to it when it is made; tests record
+// the addresses handed to the browser.
 struct TMainFormSetup
 {
-    TWhoisServerTable WhoisServers = DefaultWhoisServers();
     // Hands an address to the desktop's web browser; false when nothing could be started.
     std::function<bool(const QUrl&)> OpenUrl;
     // How the ping reaches the network; none means ICMP sockets.
     std::unique_ptr<TIcmpTransport> IcmpTransport;
     // Where the update check finds the version file; empty means the maker's site.
     std::string VersionFileAddress;
-    // Makes the lookup of each registry's worker; none means WHOIS and RDAP as the table says.
-    TLookupFactory MakeLookup;
-    // Asks the DNS for the runs that ask it first; none: the DNS is never asked.
-    TNsResolverFactory MakeNsResolver;
-    // Where the caches and the scan file are kept; empty means the user's data folder.
-    QString DataFolder;
-    // None: the table is WhoisServers alone. Given: WhoisServers, the country registries, the
-    // bootstrap and the list together.
-    std::optional<TSuffixSources> SuffixSources;
 };
 
 // What is running; one routine enables the commands from it.
@@ -121,7 +113,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     // The least time between two showings of the progress and the lists during a command.
     static constexpr int ShowIntervalMs = 100;
 
-    explicit TMainForm(TMainFormSetup setup = {}, QWidget* parent = nullptr);
+    // core lives longer than the window.
+    explicit TMainForm(TAppCore& core, TMainFormSetup setup = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     TIcmpClient ICMP;
@@ -215,6 +208,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     void LoadOptions();
     // Lays the "Servers" section of the store over the registry table; says once what it did not take.
     void LoadServers();
+    // The table was built again: the selectors and Options show what it holds.
+    void RegistriesChanged();
     // Shows a wait for a registry's limit on the status line, and puts back what was there after it.
     void ShowWaiting(const std::string& text);
     // "Not answered N" on the status line, while no wait is shown there.
@@ -255,9 +250,6 @@ class TMainForm : public QMainWindow, private TScanEvents
     // Puts back the lists kept at the last close; what could not be read is set aside and told.
     void RestoreResultLists();
     // The suffixes: the table, the selectors, the bootstrap (mainwebu_suffixes.cpp).
-    QString BootstrapFile() const;
-    void RebuildRegistries();
-    QString SuffixListText() const;
     void FillSuffixLists();
     // The suffix a selector has chosen, in ASCII form.
     static std::string ChosenSuffix(const QComboBox* list);
@@ -333,9 +325,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     void EndWebLoad();
 
     TIniCtrl IniCtrl1;
-    QString FDataFolder;
-    QTimer FDrainTimer; // started when the session has events, drains them when it fires
-    TScanSession FSession;
+    TAppCore& FCore;
+    TScanSession& FSession;   // the core's
+    QString FDataFolder;      // the core's
+    QTimer FDrainTimer;       // started when the session has events, drains them when it fires
     TBackgroundTask FCounter; // counts a source's lines
     TBackgroundTask FPinger;
     std::function<bool(const QUrl&)> FOpenUrl;
@@ -354,15 +347,9 @@ class TMainForm : public QMainWindow, private TScanEvents
     bool FUnsaved = false;              // names came into Available since the last save or export
     std::size_t FSourceLines = 0;       // of the scan file loaded
     std::size_t FSourceWords = 0;
-    bool FAsksDns = false; // whether runs may ask the DNS first
     TTimeLeft FTimeLeft;
     QElapsedTimer FSinceTotals;
-    QStringList FExtraSuffixes;   // ticked under "Suffixes…", besides "Type"
-    TWhoisServerTable FBaseTable; // the rows given when the window was made
-    std::vector<std::pair<std::string, std::string>> FServerEntries; // the "Servers" settings
-    std::optional<TSuffixSources> FSuffixSources;
-    std::optional<TBootstrap> FBootstrap; // the copy in use
-    std::vector<std::string> FPublicSuffixes;
+    QStringList FExtraSuffixes; // ticked under "Suffixes…", besides "Type"
     bool FBootstrapAsked = false;
 
     QString Fod1FileName; // the scan file; empty while no source is loaded

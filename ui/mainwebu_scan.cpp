@@ -198,7 +198,7 @@ void TMainForm::SearchBtnClick()
             over << QStringLiteral("%1: %2 %3 left today%4")
                         .arg(Text(budget.Registry), QLocale().toString(budget.Left),
                              budget.Left == 1 ? QStringLiteral("question") : QStringLiteral("questions"),
-                             request.Options.DnsFirst && FAsksDns
+                             request.Options.DnsFirst && FCore.AsksDns()
                                  ? QStringLiteral("; the DNS stage settles most taken names without asking")
                                  : QString());
         if (!over.isEmpty() &&

@@ -20,7 +20,6 @@
 #include "Animate.h"
 #include "Controls.h"
 #include "Modal.h"
-#include "ServerSettings.h"
 #include "TextBytes.h"
 #include "TrayIcon.h"
 #include "aboutu.h"
@@ -124,16 +123,8 @@ void TMainForm::LoadOptions()
 
 void TMainForm::LoadServers()
 {
-    QStringList notText;
-    // Kept: every rebuild of the table (a new suffix list) applies them again.
-    FServerEntries.clear();
-    for (const auto& [name, value] : IniCtrl1.ReadSection(QStringLiteral("Servers"), notText))
-        FServerEntries.emplace_back(Bytes(name), Bytes(value));
     std::vector<std::string> rejected;
-    FSession.SetRegistries(std::make_shared<const TWhoisServerTable>(
-        ApplyServerSettings(*FSession.Registries(), FServerEntries, rejected)));
-    for (const QString& name : notText)
-        rejected.push_back(Bytes(name));
+    FCore.LoadServers(rejected);
     if (rejected.empty())
         return;
     QString text =

@@ -8,14 +8,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QToolButton>
 
 #include <chrono>
 
 #include "HttpGrabber.h"
 #include "Idn.h"
-#include "ServerSettings.h"
 #include "SuffixTable.h"
 #include "TextBytes.h"
 #include "optionu.h"
@@ -27,38 +25,16 @@ constexpr auto BootstrapKeptFor = std::chrono::hours(24 * 30);
 constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
 } // namespace
 
-QString TMainForm::BootstrapFile() const
+void TMainForm::RegistriesChanged()
 {
-    return FDataFolder + QLatin1Char('/') + QLatin1String(BootstrapFileName);
-}
-
-void TMainForm::RebuildRegistries()
-{
-    TWhoisServerTable table =
-        FSuffixSources ? BuildSuffixTable(FBaseTable, FBootstrap ? &*FBootstrap : nullptr, FPublicSuffixes)
-                       : FBaseTable;
-    std::vector<std::string> rejected; // said once, when the settings were read
-    FSession.SetRegistries(std::make_shared<const TWhoisServerTable>(
-        ApplyServerSettings(std::move(table), FServerEntries, rejected)));
     FillSuffixLists();
-    FOptForm->SetSuffixListText(SuffixListText());
-}
-
-QString TMainForm::SuffixListText() const
-{
-    if (!FSuffixSources)
-        return QStringLiteral("The suffixes of this installation's own table.");
-    if (!FBootstrap)
-        return QStringLiteral("The built-in suffixes: the full list comes with the first connection.");
-    return QStringLiteral("%1 suffixes, IANA's list of %2.")
-        .arg(FSession.Registries()->size())
-        .arg(QString::fromStdString(FBootstrap->Publication.substr(0, 10)));
+    FOptForm->SetSuffixListText(Text(FCore.SuffixListText()));
 }
 
 void TMainForm::FillSuffixLists()
 {
     const std::vector<std::string> offered = OfferedSuffixes(*FSession.Registries());
-    const QString hint = FSuffixSources && !FBootstrap
+    const QString hint = FCore.HasSuffixSources() && !FCore.Bootstrap()
                              ? QStringLiteral("The full list of suffixes comes with the first connection.")
                              : QStringLiteral("Choose a suffix, or type one");
     for (QComboBox* list : {CB1, CB2}) {
@@ -138,10 +114,10 @@ void TMainForm::CB2Change()
 
 void TMainForm::StartBootstrapUpdateIfDue()
 {
-    if (!FSuffixSources || FSuffixSources->BootstrapAddress.empty())
+    if (FCore.BootstrapAddress().empty())
         return;
-    const QFileInfo copy(BootstrapFile());
-    const bool stale = !FBootstrap || !copy.exists() ||
+    const QFileInfo copy(FCore.BootstrapFile());
+    const bool stale = !FCore.Bootstrap() || !copy.exists() ||
                        copy.lastModified().secsTo(QDateTime::currentDateTime()) >
                            std::chrono::duration_cast<std::chrono::seconds>(BootstrapKeptFor).count();
     if (stale)
@@ -150,7 +126,7 @@ void TMainForm::StartBootstrapUpdateIfDue()
 
 void TMainForm::StartBootstrapUpdate(bool asked)
 {
-    if (!FSuffixSources || FSuffixSources->BootstrapAddress.empty())
+    if (FCore.BootstrapAddress().empty())
         return;
     // One fetch at a time; its outcome is told as asked for.
     if (HGetBoot->Working()) {
@@ -158,31 +134,23 @@ void TMainForm::StartBootstrapUpdate(bool asked)
         return;
     }
     FBootstrapAsked = asked;
-    HGetBoot->Url = FSuffixSources->BootstrapAddress;
+    HGetBoot->Url = FCore.BootstrapAddress();
     HGetBoot->Start(0);
 }
 
 void TMainForm::BootstrapArrived(const std::string& stream)
 {
-    std::string why;
-    std::optional<TBootstrap> fresh = ParseBootstrap(stream, why);
-    if (!fresh)
-        return BootstrapFailed(why);
-    const TBootstrapChanges changes =
-        FBootstrap ? CompareBootstraps(*FBootstrap, *fresh) : TBootstrapChanges{};
-    // The file is replaced only by one that was read whole and checked.
-    QSaveFile file(BootstrapFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(stream.data(), qint64(stream.size())) != qint64(stream.size()) || !file.commit())
-        return BootstrapFailed("it cannot be kept in " + Bytes(BootstrapFile()) + ": " +
-                               Bytes(file.errorString()));
-    const bool first = !FBootstrap;
-    FBootstrap = std::move(fresh);
-    RebuildRegistries();
-    const QString text = first
-                             ? QStringLiteral("The full list of suffixes is in use: %1").arg(SuffixListText())
-                             : QStringLiteral("The suffix list was updated: %1. %2")
-                                   .arg(Text(DescribeChanges(changes)), SuffixListText());
+    std::optional<TBootstrapChanges> changes;
+    try {
+        changes = FCore.TakeBootstrap(stream);
+    } catch (const std::runtime_error& failure) {
+        return BootstrapFailed(failure.what());
+    }
+    const QString list = Text(FCore.SuffixListText());
+    const QString text =
+        changes
+            ? QStringLiteral("The suffix list was updated: %1. %2").arg(Text(DescribeChanges(*changes)), list)
+            : QStringLiteral("The full list of suffixes is in use: %1").arg(list);
     if (FBootstrapAsked)
         TModal::Information(this, text);
     else

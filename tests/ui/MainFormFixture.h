@@ -75,6 +75,7 @@ class TMainFormTest : public testing::Test
     void TearDown() override
     {
         Form.reset();
+        Core.reset();
         Server.reset();
         TModal::SetHandler({});
         if (FHadConfig)
@@ -83,22 +84,26 @@ class TMainFormTest : public testing::Test
             qunsetenv("XDG_CONFIG_HOME");
     }
 
-    // A window whose questions go to port on loopback: the fixture's server unless told otherwise.
+    // A window, over a core of its own, whose questions go to port on loopback: the fixture's
+    // server unless told otherwise. The window before, and its core, go first.
     std::unique_ptr<TMainForm> MakeForm(uint16_t port = 0, std::unique_ptr<TIcmpTransport> icmp = {})
     {
+        TAppCoreSetup core;
+        core.WhoisServers = LoopbackServers(port ? port : Server->Port());
+        core.DataFolder = Data.path();
+        core.MakeNsResolver = NsResolver;
+        if (Prepare)
+            Prepare(core);
+        Form.reset();
+        Core = std::make_unique<TAppCore>(std::move(core));
         TMainFormSetup setup;
         setup.IcmpTransport = std::move(icmp);
-        setup.WhoisServers = LoopbackServers(port ? port : Server->Port());
         setup.VersionFileAddress = Web.Base() + "verno.txt";
-        setup.DataFolder = Data.path();
-        setup.MakeNsResolver = NsResolver;
-        if (Prepare)
-            Prepare(setup);
         setup.OpenUrl = [this](const QUrl& url) {
             Opened << url.toString();
             return true;
         };
-        return std::make_unique<TMainForm>(std::move(setup));
+        return std::make_unique<TMainForm>(*Core, std::move(setup));
     }
 
     template <class T> T* Find(const char* name) const
@@ -173,8 +178,8 @@ class TMainFormTest : public testing::Test
     QStringList Opened; // the addresses handed to the browser
     // How the windows made from now on ask the DNS; none: they never do.
     TNsResolverFactory NsResolver;
-    // Changes the setup of the windows made from now on.
-    std::function<void(TMainFormSetup&)> Prepare;
+    // Changes the setup of the cores of the windows made from now on.
+    std::function<void(TAppCoreSetup&)> Prepare;
     // Until a test serves its own scripts, every question is answered "taken".
     std::unique_ptr<TWhoisTestServer> Server =
         std::make_unique<TWhoisTestServer>(std::vector{TWhoisTestServer::Answer(TakenComAnswer())});
@@ -182,6 +187,7 @@ class TMainFormTest : public testing::Test
     THttpTestServer Web{{THttpTestServer::Reply(200, "2.15\n")}};
     QTemporaryDir Folder;
     QTemporaryDir Data; // the window's data folder: its caches and scan file
+    std::unique_ptr<TAppCore> Core;
     std::unique_ptr<TMainForm> Form;
 
   private:

@@ -152,12 +152,14 @@ TEST_F(MainFormQuickTest, DoubleClicksAndRegisterDomainUseTheSuffixTheNameWasChe
 TEST_F(MainFormQuickTest, AHandOffTheDesktopCannotTakeSaysSoAndShowsTheAddress)
 {
     Form.reset();
+    TAppCoreSetup core;
+    core.WhoisServers = LoopbackServers(Server->Port());
+    core.DataFolder = Data.path();
+    Core = std::make_unique<TAppCore>(std::move(core));
     TMainFormSetup setup;
-    setup.WhoisServers = LoopbackServers(Server->Port());
-    setup.DataFolder = Data.path();
     setup.OpenUrl = [](const QUrl&) { return false; };
     setup.VersionFileAddress = NoVersionFileAddress;
-    Form = std::make_unique<TMainForm>(std::move(setup));
+    Form = std::make_unique<TMainForm>(*Core, std::move(setup));
     QTest::mouseClick(Find<QWidget>("Image1"), Qt::LeftButton);
     ASSERT_EQ(ShownTexts(TModalKind::Information).size(), 1);
     EXPECT_EQ(ShownTexts(TModalKind::Information)[0],

@@ -205,7 +205,7 @@ TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
 
 TEST_F(MainFormResultsTest, ADailyBudgetIsCountedAcrossStartsAndWarnedOfBeforeARun)
 {
-    Prepare = [](TMainFormSetup& setup) { setup.WhoisServers[".com"].DailyLimit = 3; };
+    Prepare = [](TAppCoreSetup& setup) { setup.WhoisServers[".com"].DailyLimit = 3; };
     Restart();
     RunOver("alpha bravo\n", {Free()});
     EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains("127.0.0.1: 1 of 3 questions left today"))

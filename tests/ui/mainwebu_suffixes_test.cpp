@@ -32,13 +32,15 @@ class MainFormSuffixesTest : public TMainFormTest
         Form.reset();
         WriteText(Folder.filePath("psl.dat"),
                   "// ===BEGIN ICANN DOMAINS===\nai\ncom.ai\nch\n// ===END ICANN DOMAINS===\n");
-        TMainFormSetup setup;
-        setup.WhoisServers = LoopbackServers(Server->Port());
-        setup.DataFolder = Data.path();
-        setup.VersionFileAddress = Web.Base() + "verno.txt";
-        setup.SuffixSources =
+        TAppCoreSetup core;
+        core.WhoisServers = LoopbackServers(Server->Port());
+        core.DataFolder = Data.path();
+        core.SuffixSources =
             TSuffixSources{Folder.filePath("psl.dat").toStdString(), Web.Base() + "dns.json"};
-        Form = std::make_unique<TMainForm>(std::move(setup));
+        Core = std::make_unique<TAppCore>(std::move(core));
+        TMainFormSetup setup;
+        setup.VersionFileAddress = Web.Base() + "verno.txt";
+        Form = std::make_unique<TMainForm>(*Core, std::move(setup));
     }
     // The bootstrap the window fetches when it is first shown.
     void ShowWithBootstrap(std::string body, int status = 200)

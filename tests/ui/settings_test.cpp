@@ -2,7 +2,7 @@
 // way. They disagreed on the default suffixes and on an ignore position outside the list.
 #include <gtest/gtest.h>
 
-#include "CliSetup.h"
+#include "AppCore.h"
 #include "IniCtrl.h"
 #include "MainFormFixture.h"
 #include "optionu.h"
@@ -29,7 +29,7 @@ TEST_F(SettingsReadingTest, TheWindowAndTheCommandLineReadOneFileAlike)
         Form->show(); // the settings are read as the window opens
         const TScanOptions window = Form->ReadOptions();
         std::vector<std::string> warnings;
-        const TCliDefaults cli = ReadCliDefaults(warnings);
+        const TAppDefaults cli = TAppCore::ReadDefaults(warnings);
         EXPECT_TRUE(warnings.empty()) << file;
         EXPECT_EQ(cli.Suffixes, Form->ScanSuffixes()) << file;
         EXPECT_EQ(cli.Options.StripNumbers, window.StripNumbers) << file;
