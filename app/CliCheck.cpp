@@ -27,8 +27,8 @@ std::string TextLine(const TResultEntry& entry, bool colour)
 {
     std::string verdict = VerdictWord(entry.Kind);
     verdict.resize(14, ' ');
-    const char* tint = entry.Kind == TVerdictKind::Free    ? "\033[1;32m"
-                       : entry.Kind == TVerdictKind::Taken ? "\033[2m"
+    const char* tint = entry.Kind == TVerdictKind::Available    ? "\033[1;32m"
+                       : entry.Kind == TVerdictKind::Registered ? "\033[2m"
                                                            : "\033[33m";
     std::string line = colour ? tint + verdict + "\033[0m" : verdict;
     line += ToUnicode(entry.Domain());

@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     auto start = Clock::now();
     for (int i = 0; i < names; ++i)
         if (lookup.Check("name" + std::to_string(i), ".co.uk", nominet, stop).Verdict.Kind !=
-            TVerdictKind::Free)
+            TVerdictKind::Available)
             ++notAnswered;
     const double limitedSeconds = Seconds(start);
 

@@ -71,7 +71,7 @@ class TFreeLookup : public TNameLookup
     TCheckResult Check(std::string_view, std::string_view, const TWhoisServer&, const TStopSignal&) override
     {
         TCheckResult result;
-        result.Verdict.Kind = TVerdictKind::Free;
+        result.Verdict.Kind = TVerdictKind::Available;
         result.Verdict.Recognised = true;
         return result;
     }

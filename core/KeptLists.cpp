@@ -19,9 +19,9 @@ constexpr const char* What = "Cannot keep the result lists in";
 std::size_t ListOf(TVerdictKind kind)
 {
     switch (kind) {
-    case TVerdictKind::Taken:
+    case TVerdictKind::Registered:
         return std::size_t(TListKind::Registered);
-    case TVerdictKind::Free:
+    case TVerdictKind::Available:
         return std::size_t(TListKind::Available);
     default:
         return std::size_t(TListKind::NotAnswered);
@@ -58,7 +58,7 @@ std::optional<std::time_t> FromIsoTime(const json& value)
 
 std::optional<TResultEntry> EntryOf(const json& object)
 {
-    static constexpr TVerdictKind Kinds[] = {TVerdictKind::Taken, TVerdictKind::Free,
+    static constexpr TVerdictKind Kinds[] = {TVerdictKind::Registered, TVerdictKind::Available,
                                              TVerdictKind::NotAnswered};
     static constexpr TNoAnswer Reasons[] = {TNoAnswer::Failed, TNoAnswer::Limited, TNoAnswer::Unsupported,
                                             TNoAnswer::Unrecognised, TNoAnswer::Stopped};

@@ -102,7 +102,7 @@ void TRegistryWorker::Handle(const TQuestion& question)
     case TQuestionKind::Cached:
     case TQuestionKind::Delegated: {
         TCheckResult result;
-        result.Verdict.Kind = TVerdictKind::Taken;
+        result.Verdict.Kind = TVerdictKind::Registered;
         result.Verdict.Recognised = true;
         if (question.Kind == TQuestionKind::Cached) {
             result.Source = CacheSource;
@@ -149,7 +149,7 @@ void TRegistryWorker::Handle(const TQuestion& question)
         if (const std::optional<std::string> failure =
                 run.Budgets->SaveIfDue(std::chrono::steady_clock::now()))
             FSink.Status(run, *failure);
-    if (result.Verdict.Kind == TVerdictKind::Taken && result.Verdict.Recognised && question.Cache) {
+    if (result.Verdict.Kind == TVerdictKind::Registered && result.Verdict.Recognised && question.Cache) {
         question.Cache->Add(question.AskedName());
         question.Cache->FlushIfDue(std::chrono::steady_clock::now());
     }

@@ -20,9 +20,9 @@ std::string LocalClock(std::time_t time)
 const char* ListWord(TVerdictKind kind)
 {
     switch (kind) {
-    case TVerdictKind::Taken:
+    case TVerdictKind::Registered:
         return "Registered";
-    case TVerdictKind::Free:
+    case TVerdictKind::Available:
         return "Available";
     default:
         return "Not answered";
@@ -58,9 +58,9 @@ std::string NotAnsweredBecause(const TResultEntry& entry)
 const char* VerdictWord(TVerdictKind kind)
 {
     switch (kind) {
-    case TVerdictKind::Taken:
+    case TVerdictKind::Registered:
         return "registered";
-    case TVerdictKind::Free:
+    case TVerdictKind::Available:
         return "available";
     default:
         return "not-answered";
@@ -237,7 +237,7 @@ std::string EntryHint(const TResultEntry& entry)
     else if (entry.Source.starts_with(RdapPrefix))
         // RDAP's answer is its status: 200 for a record, 404 for none.
         hint +=
-            Answerer(entry) + (entry.Kind == TVerdictKind::Taken ? " answered 200" : " answered 404") + at;
+            Answerer(entry) + (entry.Kind == TVerdictKind::Registered ? " answered 200" : " answered 404") + at;
     else
         hint += Answerer(entry) + " answered" + at;
     if (!entry.Note.empty())

@@ -20,9 +20,9 @@ constexpr char Star = '*';
 TListKind ListOf(const TVerdict& verdict)
 {
     switch (verdict.Kind) {
-    case TVerdictKind::Free:
+    case TVerdictKind::Available:
         return TListKind::Available;
-    case TVerdictKind::Taken:
+    case TVerdictKind::Registered:
         return TListKind::Registered;
     case TVerdictKind::Limited:
     case TVerdictKind::NotAnswered:

@@ -15,8 +15,8 @@ class TStopSignal;
 
 enum class TVerdictKind
 {
-    Free,        // listed in "Available"
-    Taken,       // listed in "Registered" and, when recognised, cached
+    Available,   // listed in "Available"
+    Registered,  // listed in "Registered" and, when recognised, cached
     Limited,     // the registry refused for now; asked again after a wait
     NotAnswered, // in neither list and never cached: the next run asks again
 };

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reply.Status = 200;
     reply.Body.assign(reinterpret_cast<const char*>(data), size);
     const TCheckResult result = RdapResult(reply, "example.com");
-    FUZZ_CHECK(result.Verdict.Kind == TVerdictKind::Taken ||
+    FUZZ_CHECK(result.Verdict.Kind == TVerdictKind::Registered ||
                result.Verdict.Kind == TVerdictKind::NotAnswered);
     FUZZ_CHECK(!result.Answer.empty());
     return 0;

@@ -204,22 +204,22 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
         return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Failed);
     if (said(TRuleKind::Unsupported))
         return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Unsupported);
-    if (said(TRuleKind::Free)) {
-        TVerdict verdict = Recognised(TVerdictKind::Free);
+    if (said(TRuleKind::Available)) {
+        TVerdict verdict = Recognised(TVerdictKind::Available);
         if (wording)
             verdict.Note = std::string(wording->FreeNote);
         return verdict;
     }
-    if (said(TRuleKind::Taken))
-        return Recognised(TVerdictKind::Taken);
+    if (said(TRuleKind::Registered))
+        return Recognised(TVerdictKind::Registered);
 
     // A registry whose wording is known said something else: a new wording, a refusal, a stale
     // server. Guessing from it would file names wrongly.
     if (wording)
         return Verdict(TVerdictKind::NotAnswered, TNoAnswer::Unrecognised);
     if (IsAvailableAnswer(TrimAnswer(answer, suffix), suffix))
-        return Verdict(TVerdictKind::Free);
-    return Verdict(TVerdictKind::Taken);
+        return Verdict(TVerdictKind::Available);
+    return Verdict(TVerdictKind::Registered);
 }
 
 std::string AnswerToShow(std::string_view answer, std::string_view suffix, const TVerdict& verdict)

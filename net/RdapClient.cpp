@@ -308,7 +308,7 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
                                     name + ":\n" + DomainText(domain, asked);
                     break;
                 }
-                result.Verdict = Verdict(TVerdictKind::Taken);
+                result.Verdict = Verdict(TVerdictKind::Registered);
                 result.Answer = "RDAP:\n" + DomainText(domain, asked);
                 return result;
             }
@@ -327,7 +327,7 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
                             (reply.OffService ? " from another host." : ".");
             break;
         }
-        result.Verdict = Verdict(TVerdictKind::Free);
+        result.Verdict = Verdict(TVerdictKind::Available);
         result.Answer = "RDAP: the registry has no domain " + name + ".";
         return result;
     case 429:

@@ -30,16 +30,16 @@ constexpr TWordingRule Common[] = {
 
 // The first seven suffixes' registries, and the ICANN-style answers many others give.
 constexpr TWordingRule Generic[] = {
-    {Free, Line, "No match for \"NAME\""},
-    {Free, Line, "Domain not found"},
-    {Free, Line, "NOT FOUND"},
-    {Free, Line, "This domain name has not been registered"},
-    {Free, Line, "No Data Found"},
-    {Taken, Field, "Domain name|NAME"},
-    {Taken, Starts, "The registration of this domain is restricted"},
-    {Taken, Starts, "Name is reserved by"},
-    {Taken, Starts, "This domain cannot be registered"},
-    {Taken, Line, "Domain reserved"},
+    {Available, Line, "No match for \"NAME\""},
+    {Available, Line, "Domain not found"},
+    {Available, Line, "NOT FOUND"},
+    {Available, Line, "This domain name has not been registered"},
+    {Available, Line, "No Data Found"},
+    {Registered, Field, "Domain name|NAME"},
+    {Registered, Starts, "The registration of this domain is restricted"},
+    {Registered, Starts, "Name is reserved by"},
+    {Registered, Starts, "This domain cannot be registered"},
+    {Registered, Line, "Domain reserved"},
 };
 
 // The country registries without RDAP, each by its own words. ".be" says "NOT AVAILABLE" for a
@@ -47,176 +47,176 @@ constexpr TWordingRule Generic[] = {
 // of a line. Where a free answer also carries the record's label (".it", ".lt", ".pe"), the free
 // rule is read first.
 constexpr TWordingRule Denic[] = {
-    {Free, Field, "Status|free"},
-    {Taken, Field, "Status|connect"},
-    {Taken, Field, "Status|failed"},
-    {Taken, Field, "Status|invalid"},
+    {Available, Field, "Status|free"},
+    {Registered, Field, "Status|connect"},
+    {Registered, Field, "Status|failed"},
+    {Registered, Field, "Status|invalid"},
 };
 constexpr TWordingRule Eurid[] = {
-    {Free, Field, "Status|AVAILABLE"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Field, "Status|AVAILABLE"},
+    {Registered, Field, "Domain|NAME"},
 };
 // SWITCH's Domain Check on port 4343 answers "code: text"; only the code is to be read.
 constexpr TWordingRule SwitchCheck[] = {
-    {Free, Starts, "1:"},     {Taken, Starts, "0:"},
+    {Available, Starts, "1:"},     {Registered, Starts, "0:"},
     {Limited, Starts, "-95"}, {Failed, Starts, "-99"},
-    {Taken, Starts, "-1:"},   {Failed, Starts, "Requests of this client are not permitted"},
+    {Registered, Starts, "-1:"},   {Failed, Starts, "Requests of this client are not permitted"},
 };
 constexpr TWordingRule Jprs[] = {
-    {Free, Line, "No match!!"},
-    {Taken, Field, "[Domain Name]|NAME"},
-    {Taken, Field, "a. [Domain Name]|NAME"},
+    {Available, Line, "No match!!"},
+    {Registered, Field, "[Domain Name]|NAME"},
+    {Registered, Field, "a. [Domain Name]|NAME"},
 };
 constexpr TWordingRule RegistroIt[] = {
-    {Free, Field, "Status|AVAILABLE"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Field, "Status|AVAILABLE"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule DnsBelgium[] = {
-    {Free, Field, "Status|AVAILABLE"},
-    {Taken, Field, "Status|NOT AVAILABLE"},
-    {Taken, Field, "Status|NOT ALLOWED"},
+    {Available, Field, "Status|AVAILABLE"},
+    {Registered, Field, "Status|NOT AVAILABLE"},
+    {Registered, Field, "Status|NOT ALLOWED"},
 };
 constexpr TWordingRule NicAt[] = {
-    {Free, Line, "% nothing found"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "% nothing found"},
+    {Registered, Field, "domain|NAME"},
 };
 constexpr TWordingRule Iis[] = {
-    {Free, Line, "domain \"NAME\" not found"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "domain \"NAME\" not found"},
+    {Registered, Field, "domain|NAME"},
 };
 constexpr TWordingRule Punktum[] = {
-    {Free, Line, "No entries found for the selected source"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Line, "No entries found for the selected source"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule Tcinet[] = {
-    {Free, Line, "No entries found for the selected source(s)"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "No entries found for the selected source(s)"},
+    {Registered, Field, "domain|NAME"},
 };
 constexpr TWordingRule Cnnic[] = {
-    {Free, Line, "No matching record"},
-    {Taken, Field, "Domain Name|NAME"},
-    {Taken, Starts, "Sorry, The domain you requested is in the reserved list"},
+    {Available, Line, "No matching record"},
+    {Registered, Field, "Domain Name|NAME"},
+    {Registered, Starts, "Sorry, The domain you requested is in the reserved list"},
 };
 constexpr TWordingRule NicMx[] = {
-    {Free, Line, "No_Se_Encontro_El_Objeto/Object_Not_Found"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "No_Se_Encontro_El_Objeto/Object_Not_Found"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 // "Not found: NAME": .nz, .ie, .so, .ca.
 constexpr TWordingRule NotFoundColon[] = {
-    {Free, Line, "Not found: NAME"},
-    {Free, Field, "query_status|220 Available"},
+    {Available, Line, "Not found: NAME"},
+    {Available, Field, "query_status|220 Available"},
     {Limited, Field, "query_status|440 Request Denied"},
     {Failed, Line, "Server can't process your request"},
-    {Taken, Field, "Domain Name|NAME"},
-    {Taken, Field, "Error code|01044"},
+    {Registered, Field, "Domain Name|NAME"},
+    {Registered, Field, "Error code|01044"},
 };
 constexpr TWordingRule Guernsey[] = {
-    {Free, Line, "NOT FOUND"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Line, "NOT FOUND"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule CentralNic[] = {
-    {Free, Starts, "The queried object does not exist"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Starts, "The queried object does not exist"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule DotTk[] = {
-    {Free, Line, "Invalid query or domain name not known in Dot TK Domain Registry"},
+    {Available, Line, "Invalid query or domain name not known in Dot TK Domain Registry"},
 };
 constexpr TWordingRule Kisa[] = {
-    {Free, Contains, "The requested domain was not found in the Registry"},
-    {Free, Line, "Above domain name is not registered to KRNIC"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Contains, "The requested domain was not found in the Registry"},
+    {Available, Line, "Above domain name is not registered to KRNIC"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule DnsPt[] = {
-    {Free, Line, "NAME - No Match"},
-    {Taken, Field, "Domain Status|Registered"},
-    {Taken, Field, "Domain Status|Reserved"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Line, "NAME - No Match"},
+    {Registered, Field, "Domain Status|Registered"},
+    {Registered, Field, "Domain Status|Reserved"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule NicHu[] = {
-    {Free, Line, "Nincs talalat / No match"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "Nincs talalat / No match"},
+    {Registered, Field, "domain|NAME"},
 };
 constexpr TWordingRule Rotld[] = {
-    {Free, Line, "% No entries found for the selected source(s)"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "% No entries found for the selected source(s)"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule SkNic[] = {
-    {Free, Line, "Domain not found"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Line, "Domain not found"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule Trabis[] = {
-    {Free, Line, "No match found for NAME"},
-    {Taken, Field, "** Domain Name|NAME"},
+    {Available, Line, "No match found for NAME"},
+    {Registered, Field, "** Domain Name|NAME"},
 };
 constexpr TWordingRule ZaRegistry[] = {
-    {Free, Line, "No information was found matching that query"},
-    {Free, Line, "Available"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "No information was found matching that query"},
+    {Available, Line, "Available"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule Hkirc[] = {
-    {Free, Line, "The domain has not been registered"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "The domain has not been registered"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule NicCl[] = {
-    {Free, Line, "NAME: no entries found"},
-    {Taken, Field, "Registrant name|*"},
+    {Available, Line, "NAME: no entries found"},
+    {Registered, Field, "Registrant name|*"},
 };
 constexpr TWordingRule Irnic[] = {
-    {Free, Line, "%ERROR:101: no entries found"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "%ERROR:101: no entries found"},
+    {Registered, Field, "domain|NAME"},
 };
 constexpr TWordingRule Cctld_by[] = {
-    {Free, Line, "Object does not exist"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "Object does not exist"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule KazNic[] = {
-    {Free, Line, "*** Nothing found for this query"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "*** Nothing found for this query"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 // ">>> Domain NAME is available for registration": .my, .to.
 constexpr TWordingRule AvailableForRegistration[] = {
-    {Free, Line, ">>> Domain NAME is available for registration"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, ">>> Domain NAME is available for registration"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule Domreg[] = {
-    {Free, Field, "Status|available"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Field, "Status|available"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule NicLv[] = {
-    {Free, Field, "Status|free"},
-    {Taken, Field, "Domain|NAME"},
+    {Available, Field, "Status|free"},
+    {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule TldEe[] = {
-    {Free, Line, "Domain not found"},
-    {Taken, Field, "name|NAME"},
+    {Available, Line, "Domain not found"},
+    {Registered, Field, "name|NAME"},
 };
 constexpr TWordingRule DnsHr[] = {
-    {Free, Line, "%ERROR: no entries found"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Line, "%ERROR: no entries found"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule Rnids[] = {
-    {Free, Line, "%ERROR:103: Domain is not registered"},
-    {Taken, Field, "Domain name|NAME"},
+    {Available, Line, "%ERROR:103: Domain is not registered"},
+    {Registered, Field, "Domain name|NAME"},
 };
 constexpr TWordingRule RegisterBg[] = {
-    {Free, Field, "registration status|available"},
-    {Taken, Field, "registration status|*"},
+    {Available, Field, "registration status|available"},
+    {Registered, Field, "registration status|*"},
 };
 constexpr TWordingRule IsocIl[] = {
-    {Free, Line, "% No data was found to match the request criteria"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "% No data was found to match the request criteria"},
+    {Registered, Field, "domain|NAME"},
 };
 constexpr TWordingRule Restena[] = {
-    {Free, Line, "% No such domain"},
-    {Taken, Field, "domainname|NAME"},
+    {Available, Line, "% No such domain"},
+    {Registered, Field, "domainname|NAME"},
 };
 constexpr TWordingRule Yachay[] = {
-    {Free, Field, "Domain Status|No Object Found"},
-    {Taken, Field, "Domain Name|NAME"},
+    {Available, Field, "Domain Status|No Object Found"},
+    {Registered, Field, "Domain Name|NAME"},
 };
 constexpr TWordingRule RegistroBr[] = {
-    {Free, Line, "% No match for NAME"},
-    {Taken, Field, "domain|NAME"},
+    {Available, Line, "% No match for NAME"},
+    {Registered, Field, "domain|NAME"},
 };
 
 constexpr std::string_view UsNote =

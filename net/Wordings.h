@@ -9,8 +9,8 @@
 
 enum class TRuleKind
 {
-    Free,        // the registry holds no such name
-    Taken,       // a record of the name, or a name nobody may register
+    Available,   // the registry holds no such name
+    Registered,  // a record of the name, or a name nobody may register
     Limited,     // refused for a limit; asked again after a wait
     Unsupported, // the server holds no data for the suffix
     Failed,      // no verdict now: out of service, or this client is refused

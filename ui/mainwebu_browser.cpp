@@ -37,7 +37,7 @@ void TMainForm::LB2DblClick()
 
 void TMainForm::RegDomClick()
 {
-    if (!FPanel || FPanel->Kind != TVerdictKind::Free) {
+    if (!FPanel || FPanel->Kind != TVerdictKind::Available) {
         TModal::Information(
             this, QStringLiteral(
                       "You must select domain you wish to register from the list of available domains!"));

@@ -49,7 +49,7 @@ void TMainForm::ShowPanelText(const std::string& text)
 void TMainForm::ShowInPanel(const TResultEntry& entry, TListKind list)
 {
     FPanel = entry;
-    FPanel->Kind = list == TListKind::Available ? TVerdictKind::Free : TVerdictKind::Taken;
+    FPanel->Kind = list == TListKind::Available ? TVerdictKind::Available : TVerdictKind::Registered;
     const std::string domain = ToUnicode(entry.Domain());
     const std::string upper = Text(domain).toUpper().toStdString();
     GB5->setTitle(Text("WhoIs - www." + domain));
@@ -65,7 +65,7 @@ void TMainForm::ShowInPanel(const TResultEntry& entry, TListKind list)
 
 bool TMainForm::NoDomainPicked(const char* verb)
 {
-    if (FPanel && FPanel->Kind == TVerdictKind::Taken)
+    if (FPanel && FPanel->Kind == TVerdictKind::Registered)
         return false;
     TModal::Information(this,
                         ShownLines(std::string("Select one domain you wish to ") + verb +

@@ -13,7 +13,7 @@ TResultEntry Entry(std::string name, std::string suffix = ".com")
     TResultEntry entry;
     entry.Name = std::move(name);
     entry.Suffix = std::move(suffix);
-    entry.Kind = TVerdictKind::Taken;
+    entry.Kind = TVerdictKind::Registered;
     entry.Source = "whois.example";
     entry.Time = 1700000000;
     return entry;
@@ -31,7 +31,7 @@ TEST(ResultList, KeepsWhatEachVerdictRestsOn)
 {
     TResultList list;
     TResultEntry free = Entry("Open", ".co.uk");
-    free.Kind = TVerdictKind::Free;
+    free.Kind = TVerdictKind::Available;
     free.Source = "RDAP https://rdap.example/";
     free.Note = "the registry's not-found is no promise";
     list.Add(free);
@@ -39,7 +39,7 @@ TEST(ResultList, KeepsWhatEachVerdictRestsOn)
     const TResultEntry back = list[0];
     EXPECT_EQ(back.Name, "Open");
     EXPECT_EQ(back.Suffix, ".co.uk");
-    EXPECT_EQ(back.Kind, TVerdictKind::Free);
+    EXPECT_EQ(back.Kind, TVerdictKind::Available);
     EXPECT_EQ(back.Source, free.Source);
     EXPECT_EQ(back.Time, free.Time);
     EXPECT_EQ(back.Note, free.Note);

@@ -50,7 +50,7 @@ TEST(ResultText, CsvFieldsAreQuotedOnlyWhereAReaderNeedsIt)
 TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
 {
     EXPECT_EQ(CsvHeader(), "domain,name,suffix,verdict,reason,source,checked_at\r\n");
-    EXPECT_EQ(CsvRow(Entry("alpha", ".co.uk", TVerdictKind::Taken, "whois.nic.uk")),
+    EXPECT_EQ(CsvRow(Entry("alpha", ".co.uk", TVerdictKind::Registered, "whois.nic.uk")),
               "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z\r\n");
     TResultEntry international = Entry("zürich", ".xn--p1ai", TVerdictKind::NotAnswered, "RDAP https://a.b/");
     international.Reason = TNoAnswer::Limited;
@@ -60,7 +60,7 @@ TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
 
 TEST(ResultText, JsonReadsBackWithTheSameFields)
 {
-    TResultEntry comma = Entry("a,\"b\"", ".com", TVerdictKind::Free, "whois.verisign-grs.com");
+    TResultEntry comma = Entry("a,\"b\"", ".com", TVerdictKind::Available, "whois.verisign-grs.com");
     TResultEntry unanswered = Entry("flaky", ".biz", TVerdictKind::NotAnswered, "");
     unanswered.Reason = TNoAnswer::Unsupported;
     unanswered.Time = 0;
@@ -82,7 +82,7 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     EXPECT_EQ(nlohmann::json::parse(text.substr(0, text.find('\n'))), array[0]);
     // Bytes that are no UTF-8 do not stop the export.
-    EXPECT_NO_THROW(nlohmann::json::parse(JsonObject(Entry("caf\xe9", ".com", TVerdictKind::Free, "x"))));
+    EXPECT_NO_THROW(nlohmann::json::parse(JsonObject(Entry("caf\xe9", ".com", TVerdictKind::Available, "x"))));
 }
 
 TEST(ResultText, TheHintSaysWhatTheVerdictRestsOn)
@@ -93,22 +93,22 @@ TEST(ResultText, TheHintSaysWhatTheVerdictRestsOn)
     limited.Reason = TNoAnswer::Limited;
     TResultEntry unsupported = Entry("far", ".zz", TVerdictKind::NotAnswered, "");
     unsupported.Reason = TNoAnswer::Unsupported;
-    TResultEntry noted = Entry("maybe", ".de", TVerdictKind::Free, "whois.denic.de");
+    TResultEntry noted = Entry("maybe", ".de", TVerdictKind::Available, "whois.denic.de");
     noted.Note = "The registry's answer is no promise.";
     const struct
     {
         TResultEntry entry;
         const char* hint;
     } cases[] = {
-        {Entry("alpha", ".co.uk", TVerdictKind::Taken, "whois.nic.uk"),
+        {Entry("alpha", ".co.uk", TVerdictKind::Registered, "whois.nic.uk"),
          "Registered: whois.nic.uk answered at 14:02:11"},
-        {Entry("beta", ".biz", TVerdictKind::Free, "RDAP https://rdap.nic.biz/"),
+        {Entry("beta", ".biz", TVerdictKind::Available, "RDAP https://rdap.nic.biz/"),
          "Available: rdap.nic.biz answered 404 at 14:02:11"},
-        {Entry("gamma", ".biz", TVerdictKind::Taken, "RDAP https://rdap.nic.biz/"),
+        {Entry("gamma", ".biz", TVerdictKind::Registered, "RDAP https://rdap.nic.biz/"),
          "Registered: rdap.nic.biz answered 200 at 14:02:11"},
-        {Entry("delta", ".com", TVerdictKind::Taken, "DNS"),
+        {Entry("delta", ".com", TVerdictKind::Registered, "DNS"),
          "Registered: the DNS names its name servers at 14:02:11"},
-        {Entry("echo", ".com", TVerdictKind::Taken, "cache"),
+        {Entry("echo", ".com", TVerdictKind::Registered, "cache"),
          "Registered: found taken before, kept in the cache"},
         {limited, "Not answered: whois.nic.uk refused for its limit at 14:02:11"},
         {unsupported, "Not answered: no registry service is known for .zz at 14:02:11"},

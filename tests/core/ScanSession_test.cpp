@@ -77,7 +77,7 @@ class TScriptedLookup : public TNameLookup
             if (!waited) {
                 result.Verdict.Reason = TNoAnswer::Stopped;
             } else if (FScript.Free.count(key)) {
-                result.Verdict.Kind = TVerdictKind::Free;
+                result.Verdict.Kind = TVerdictKind::Available;
                 result.Answer = "free " + domain;
             } else if (FScript.Unanswered.count(key)) {
                 result.Answer = "no answer";
@@ -85,7 +85,7 @@ class TScriptedLookup : public TNameLookup
                 result.Verdict.Reason = TNoAnswer::Limited;
                 result.Verdict.WaitSeconds = limited->second;
             } else {
-                result.Verdict.Kind = TVerdictKind::Taken;
+                result.Verdict.Kind = TVerdictKind::Registered;
                 result.Verdict.Recognised = FScript.Unrecognised.count(key) == 0;
                 result.Answer = "taken " + domain;
             }

@@ -50,11 +50,13 @@ TEST(Pacer, TwoProcessesSharingAFolderTakeTurnsAtTheServersSpacing)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
+    // A turn is taken before its wait, so a late wake shifts one time and not the spacing of the
+    // turns: the twenty of both processes together span at least nineteen spacings (alone, each
+    // pacer's ten would fit in nine).
     times.insert(times.end(), theirs.begin(), theirs.end());
-    std::sort(times.begin(), times.end());
-    for (std::size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], std::chrono::nanoseconds(SpacingMs * 1ms).count() - 1'000'000)
-            << "turns " << i - 1 << " and " << i;
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    EXPECT_GE(*last - *first,
+              std::chrono::nanoseconds((2 * Count - 1) * SpacingMs * 1ms).count() - 2'000'000);
 }
 
 TEST(Pacer, ATurnLeftFromBeforeARestartIsNoTurn)

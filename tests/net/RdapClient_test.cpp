@@ -36,13 +36,13 @@ TEST(RdapClient, StatusesBecomeVerdicts)
         TVerdictKind kind;
         const char* inText;
     } cases[] = {
-        {"registered", THttpTestServer::Reply(200, Domain), TVerdictKind::Taken,
+        {"registered", THttpTestServer::Reply(200, Domain), TVerdictKind::Registered,
          "Registrar: MarkMonitor Inc."},
-        {"not in the registry", THttpTestServer::Reply(404), TVerdictKind::Free, "has no domain google.biz"},
+        {"not in the registry", THttpTestServer::Reply(404), TVerdictKind::Available, "has no domain google.biz"},
         {"not in the registry, said in RDAP",
          THttpTestServer::Reply(404, R"({"errorCode": 404, "title": "Not Found"})",
                                 {"Content-Type: application/rdap+json"}),
-         TVerdictKind::Free, "has no domain google.biz"},
+         TVerdictKind::Available, "has no domain google.biz"},
         {"a web server's page: a wrong base path",
          THttpTestServer::Reply(404, "<html><body>Not Found</body></html>", {"Content-Type: text/html"}),
          TVerdictKind::NotAnswered, "not RDAP"},
@@ -119,7 +119,7 @@ TEST(RdapClient, ARecordOfAnotherDomainIsNoVerdict)
         const char* asked;
         TVerdictKind kind;
     } cases[] = {
-        {"the name asked, in another letter case", "google.biz", TVerdictKind::Taken},
+        {"the name asked, in another letter case", "google.biz", TVerdictKind::Registered},
         {"another name", "googler.biz", TVerdictKind::NotAnswered},
         {"a name that only begins alike", "google.bi", TVerdictKind::NotAnswered},
     };
@@ -134,7 +134,7 @@ TEST(RdapClient, ARecordOfAnotherDomainIsNoVerdict)
     THttpTestServer server({THttpTestServer::Reply(200, unicode)});
     TRdapClient client;
     EXPECT_EQ(RdapResult(client.Get(server.Base() + "domain/x"), "xn--zrich-kva.ch").Verdict.Kind,
-              TVerdictKind::Taken);
+              TVerdictKind::Registered);
 }
 
 } // namespace
@@ -149,7 +149,7 @@ TEST(RdapClient, RedirectsAreFollowedFiveTimesAtMost)
         THttpTestServer redirector({THttpTestServer::Reply(status, "", {"Location: " + target})});
         TRdapClient client;
         EXPECT_EQ(RdapResult(client.Get(redirector.Base() + "domain/google.biz"), "google.biz").Verdict.Kind,
-                  TVerdictKind::Taken)
+                  TVerdictKind::Registered)
             << status;
     }
     THttpTestServer loop({THttpTestServer::Reply(302)});

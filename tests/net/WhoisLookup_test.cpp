@@ -65,7 +65,7 @@ TEST_F(WhoisLookup, ALimitedNameIsAskedAgainAfterTheServersWaitAndSettles)
     server.LimitRate(20, 2, Quota);
     TAsking lookup(Row(server.Port()), &Statuses);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(lookup.Check("x").Verdict.Kind, TVerdictKind::Free) << i;
+        EXPECT_EQ(lookup.Check("x").Verdict.Kind, TVerdictKind::Available) << i;
     EXPECT_GT(server.Refusals(), 0);
     EXPECT_EQ(server.Connections(), 6 + server.Refusals());
     ASSERT_FALSE(Statuses.empty());
@@ -135,8 +135,8 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
         uint16_t port;
         TVerdictKind kind;
     } cases[] = {
-        {"no data for the suffix, RDAP 404", unsupported.Port(), TVerdictKind::Free},
-        {"no answer, RDAP 200", silent.Port(), TVerdictKind::Taken},
+        {"no data for the suffix, RDAP 404", unsupported.Port(), TVerdictKind::Available},
+        {"no answer, RDAP 200", silent.Port(), TVerdictKind::Registered},
         {"no answer, RDAP 500", silent.Port(), TVerdictKind::NotAnswered},
     };
     for (const auto& c : cases) {
@@ -152,13 +152,13 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
     TWhoisTestServer free({TWhoisTestServer::Answer(Free("b.co.uk"))});
     TAsking answered(Row(free.Port(), rdap.Base()));
     const TCheckResult result = answered.Check("b");
-    EXPECT_EQ(result.Verdict.Kind, TVerdictKind::Free);
+    EXPECT_EQ(result.Verdict.Kind, TVerdictKind::Available);
     EXPECT_EQ(result.Source, "127.0.0.1");
     EXPECT_EQ(rdap.Requests().size(), 3u) << "a WHOIS verdict is not asked again over RDAP";
 
     THttpTestServer rdapOnly({THttpTestServer::Reply(404)});
     TAsking info(Row(0, rdapOnly.Base(), ""));
-    EXPECT_EQ(info.Check("d").Verdict.Kind, TVerdictKind::Free) << "no WHOIS host: RDAP alone";
+    EXPECT_EQ(info.Check("d").Verdict.Kind, TVerdictKind::Available) << "no WHOIS host: RDAP alone";
 
     TAsking none(Row(0, "", ""));
     const TCheckResult unknown = none.Check("e");
@@ -180,7 +180,7 @@ TEST_F(WhoisLookup, RdapQuestionsKeepTheRegistrysSpacing)
         TAsking lookup(row);
         const auto start = Clock::now();
         for (const char* name : {"alpha", "bravo", "charlie", "delta"})
-            EXPECT_EQ(lookup.Check(name).Verdict.Kind, TVerdictKind::Free) << name;
+            EXPECT_EQ(lookup.Check(name).Verdict.Kind, TVerdictKind::Available) << name;
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3 * Spacing)) << rdapOnly;
         EXPECT_EQ(rdap.Requests().size(), 4u);
     }
@@ -223,7 +223,7 @@ TEST_F(WhoisLookup, AServerThatCannotBeReachedIsLeftAloneForAMinute)
 
     TAsking withRdap(Row(unanswered.Port(), rdap.Base()));
     withRdap.Lookup.Client().ConnectTimeoutMs = 200;
-    EXPECT_EQ(withRdap.Check("c").Verdict.Kind, TVerdictKind::Free) << "RDAP stands in";
+    EXPECT_EQ(withRdap.Check("c").Verdict.Kind, TVerdictKind::Available) << "RDAP stands in";
 }
 
 } // namespace
