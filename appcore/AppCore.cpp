@@ -35,7 +35,10 @@ TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, TApp
     session.MakeLookup = setup.MakeLookup
                              ? std::move(setup.MakeLookup)
                              : TLookupFactory([pace] { return std::make_unique<TWhoisLookup>(pace); });
-    session.MakeNsResolver = setup.MakeNsResolver;
+    // The stages given, then the DNS: a name known registered costs no DNS question either.
+    session.Stages = std::move(setup.Stages);
+    if (setup.MakeNsResolver)
+        session.Stages.push_back(DnsStage(setup.MakeNsResolver));
     session.CacheFolder = Utf8(dataFolder);
     // From the workers' threads: the drain runs on the core's.
     session.Wake = [core] {

@@ -34,6 +34,8 @@ struct TAppCoreSetup
     TLookupFactory MakeLookup;
     // Asks the DNS for the runs that ask it first; none: the DNS is never asked.
     TNsResolverFactory MakeNsResolver;
+    // Stages a run's names pass before the DNS and their registry, in order.
+    std::vector<TStageFactory> Stages;
     // Where the caches, the budgets, the pace and the bootstrap are kept; empty: the user's data
     // folder.
     QString DataFolder;

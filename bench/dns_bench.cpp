@@ -73,7 +73,7 @@ TOutcome RunOnce(const std::filesystem::path& folder, TWhoisTestServer& registry
     TSessionSetup setup;
     setup.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
     setup.MakeLookup = [] { return std::make_unique<TWhoisLookup>(); };
-    setup.MakeNsResolver = [&dns] { return MakeNsResolver(dns.Address()); };
+    setup.Stages = {DnsStage([&dns] { return MakeNsResolver(dns.Address()); })};
     setup.CacheFolder = caches;
     setup.Wake = [&] {
         const std::lock_guard guard(lock);

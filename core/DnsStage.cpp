@@ -6,11 +6,38 @@
 #include <cerrno>
 #include <system_error>
 
-TDnsStage::TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run,
-                     std::function<bool(TQuestion)> hand, std::function<void(const TQuestion&)> dropped,
-                     std::function<void(const std::string&)> status)
-    : FResolver(std::move(resolver)), FRun(run), FHand(std::move(hand)), FDropped(std::move(dropped)),
-      FStatus(std::move(status)), FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+namespace {
+// The evidence of a name the DNS shows delegated.
+std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question)
+{
+    auto result = std::make_shared<TCheckResult>();
+    result->Verdict.Kind = TVerdictKind::Registered;
+    result->Verdict.Recognised = true;
+    result->Source = DnsSource;
+    result->Answer =
+        "The DNS names the name servers of " + question.AskedName() + question.Suffix + ": it is registered.";
+    return result;
+}
+} // namespace
+
+TStageFactory DnsStage(TNsResolverFactory resolver)
+{
+    return [resolver = std::move(resolver)](TCommandRun& run,
+                                            TStageLinks links) -> std::unique_ptr<TCheckStage> {
+        if (!run.Options.DnsFirst)
+            return nullptr;
+        std::unique_ptr<TNsResolver> asking = resolver();
+        if (!asking || !asking->HasServers()) {
+            links.Status("The DNS has no servers to ask here: every name goes to its registry.");
+            return nullptr;
+        }
+        return std::make_unique<TDnsStage>(std::move(asking), run, std::move(links));
+    };
+}
+
+TDnsStage::TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links)
+    : FResolver(std::move(resolver)), FRun(run), FLinks(std::move(links)),
+      FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (FWake < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -65,7 +92,7 @@ void TDnsStage::Run()
             const std::lock_guard lock(FLock);
             if (FRun.Stop.Raised()) {
                 for (const auto& waiting : FQueue)
-                    FDropped(waiting->Question);
+                    FLinks.Dropped(waiting->Question);
                 FQueue.clear();
                 FRun.DnsFrontLine = 0;
                 FRoom.notify_all();
@@ -118,8 +145,8 @@ bool TDnsStage::Heard(TNsAnswer answer)
     if (FSilentInRow < SilentLimit)
         return true;
     FDeaf = true;
-    FStatus("The DNS has not answered " + std::to_string(SilentLimit) +
-            " questions in a row: the rest of this run asks the registries alone.");
+    FLinks.Status("The DNS has not answered " + std::to_string(SilentLimit) +
+                  " questions in a row: the rest of this run asks the registries alone.");
     return false;
 }
 
@@ -148,12 +175,12 @@ void TDnsStage::HandDecided()
     for (std::size_t i = 0; i < decided.size(); ++i) {
         TQuestion question = std::move(decided[i]->Question);
         if (decided[i]->Answer == TNsAnswer::Delegated)
-            question.Kind = TQuestionKind::Delegated;
+            question.Settled = DelegatedResult(question);
         // A worker refuses only once the command is stopped: the rest is dropped here.
-        if (!FHand(question)) {
-            FDropped(question);
+        if (!FLinks.Hand(question)) {
+            FLinks.Dropped(question);
             for (std::size_t rest = i + 1; rest < decided.size(); ++rest)
-                FDropped(decided[rest]->Question);
+                FLinks.Dropped(decided[rest]->Question);
             return;
         }
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "CheckStage.h"
 #include "RegistryWorker.h"
 #include "Wait.h"
 
@@ -45,7 +46,10 @@ class TNsResolver
 };
 using TNsResolverFactory = std::function<std::unique_ptr<TNsResolver>()>;
 
-class TDnsStage
+// The DNS stage of the runs that ask the DNS first, asking through the resolvers resolver makes.
+TStageFactory DnsStage(TNsResolverFactory resolver);
+
+class TDnsStage : public TCheckStage
 {
   public:
     // How many DNS questions are out at once, and how many questions wait for the stage at most.
@@ -54,20 +58,14 @@ class TDnsStage
     // Questions in a row without a reply after which the DNS is asked nothing more in the run.
     static constexpr int SilentLimit = 20;
 
-    // hand gives a question on to its registry's worker (false when it was not taken: the command
-    // was stopped); dropped tells of one that never will be; status says, once, that the DNS
-    // stopped answering. The stage keeps run's DnsFrontLine.
-    TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, std::function<bool(TQuestion)> hand,
-              std::function<void(const TQuestion&)> dropped, std::function<void(const std::string&)> status);
-    // Waits until every question was handed on, or dropped at a stop.
-    ~TDnsStage();
+    // The stage keeps run's DnsFrontLine; it says once, through links, that the DNS stopped answering.
+    TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links);
+    ~TDnsStage() override;
     TDnsStage(const TDnsStage&) = delete;
     TDnsStage& operator=(const TDnsStage&) = delete;
 
-    // Takes question, waiting while too many wait; false when the command was stopped first.
-    bool Push(TQuestion question);
-    // No more questions come.
-    void Close();
+    bool Push(TQuestion question) override;
+    void Close() override;
 
   private:
     struct TWaiting
@@ -86,9 +84,7 @@ class TDnsStage
 
     std::unique_ptr<TNsResolver> FResolver;
     TCommandRun& FRun;
-    std::function<bool(TQuestion)> FHand;
-    std::function<void(const TQuestion&)> FDropped;
-    std::function<void(const std::string&)> FStatus;
+    TStageLinks FLinks;
     int FSilentInRow = 0; // the stage's thread alone
     bool FDeaf = false;   // the DNS stopped answering: questions pass unasked
     int FWake;            // an eventfd: a question came, or the feeder closed

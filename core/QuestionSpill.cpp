@@ -50,10 +50,13 @@ std::string GetText(const std::string& bytes, std::size_t& at)
 void TQuestionSpill::Push(const TQuestion& question)
 {
     if (FSegments.empty() || FSegments.back().Run != question.Run)
-        FSegments.push_back({question.Run, {}, 0, 0});
+        FSegments.push_back({question.Run, {}, 0, 0, {}});
     TSegment& segment = FSegments.back();
     std::string& bytes = segment.Bytes;
     bytes.push_back(char(question.Kind));
+    bytes.push_back(char(question.Settled != nullptr));
+    if (question.Settled)
+        segment.Settled.push_back(question.Settled);
     PutRaw(bytes, std::uint64_t(question.Line));
     PutRaw(bytes, question.Cache);
     PutText(bytes, question.Name);
@@ -72,6 +75,10 @@ TQuestion TQuestionSpill::Pop()
     TQuestion question;
     question.Run = segment.Run;
     question.Kind = TQuestionKind(bytes[at++]);
+    if (bytes[at++]) {
+        question.Settled = std::move(segment.Settled.front());
+        segment.Settled.pop_front();
+    }
     question.Line = std::size_t(GetRaw<std::uint64_t>(bytes, at));
     question.Cache = GetRaw<TWhoisCache*>(bytes, at);
     question.Name = GetText(bytes, at);

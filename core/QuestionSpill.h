@@ -27,6 +27,8 @@ class TQuestionSpill
         std::string Bytes;
         std::size_t Read = 0;
         std::size_t Count = 0;
+        // The evidence of the questions a stage settled, in their order: few, and shared.
+        std::deque<std::shared_ptr<const TCheckResult>> Settled;
     };
     std::deque<TSegment> FSegments;
     std::size_t FCount = 0;

@@ -98,21 +98,19 @@ void TRegistryWorker::Handle(const TQuestion& question)
     static const TWhoisServer None;
     const auto row = run.Registries->find(question.Suffix);
     const TWhoisServer& registry = row == run.Registries->end() ? None : row->second;
+    // Settled by a stage: filed here, in order with the registry's other names, and cached when taken.
+    if (question.Settled) {
+        if (question.Settled->Verdict.Kind == TVerdictKind::Registered && question.Cache)
+            question.Cache->Add(question.AskedName());
+        FSink.Answered(question, *question.Settled);
+        return;
+    }
     switch (question.Kind) {
-    case TQuestionKind::Cached:
-    case TQuestionKind::Delegated: {
+    case TQuestionKind::Cached: {
         TCheckResult result;
         result.Verdict.Kind = TVerdictKind::Registered;
         result.Verdict.Recognised = true;
-        if (question.Kind == TQuestionKind::Cached) {
-            result.Source = CacheSource;
-        } else {
-            result.Source = DnsSource;
-            result.Answer = "The DNS names the name servers of " + question.AskedName() + question.Suffix +
-                            ": it is registered.";
-            if (question.Cache)
-                question.Cache->Add(question.AskedName());
-        }
+        result.Source = CacheSource;
         FSink.Answered(question, std::move(result));
         return;
     }

@@ -49,10 +49,9 @@ struct TCommandRun
 
 enum class TQuestionKind
 {
-    Ask,       // put the question to the registry
-    Cached,    // the cache holds the name: taken without a question
-    Delegated, // the DNS names its name servers: taken without a question
-    Details,   // More Info
+    Ask,     // put the question to the registry
+    Cached,  // the cache holds the name: taken without a question
+    Details, // More Info
 };
 
 struct TQuestion
@@ -65,6 +64,8 @@ struct TQuestion
     std::string Text;             // the quick search's text, shown while it is checked
     std::size_t Line = 0;         // of the sources, from 1; 0 for a question of no line
     TWhoisCache* Cache = nullptr; // the suffix's, which a taken name joins
+    // What a stage settled it by, before its registry was asked; none: the registry is asked.
+    std::shared_ptr<const TCheckResult> Settled;
 
     const std::string& AskedName() const { return Asked.empty() ? Name : Asked; }
 };

@@ -236,8 +236,8 @@ std::string EntryHint(const TResultEntry& entry)
         hint += "the DNS names its name servers" + at;
     else if (entry.Source.starts_with(RdapPrefix))
         // RDAP's answer is its status: 200 for a record, 404 for none.
-        hint +=
-            Answerer(entry) + (entry.Kind == TVerdictKind::Registered ? " answered 200" : " answered 404") + at;
+        hint += Answerer(entry) +
+                (entry.Kind == TVerdictKind::Registered ? " answered 200" : " answered 404") + at;
     else
         hint += Answerer(entry) + " answered" + at;
     if (!entry.Note.empty())

@@ -24,7 +24,7 @@
 #include <variant>
 #include <vector>
 
-#include "DnsStage.h"
+#include "CheckStage.h"
 #include "RegistryBudgets.h"
 #include "RegistryWorker.h"
 #include "ResultList.h"
@@ -39,8 +39,8 @@ struct TSessionSetup
     TRegistryTable Registries;
     // Makes the lookup of each registry's worker.
     TLookupFactory MakeLookup;
-    // Asks the DNS for the runs that ask it first; none: no run does.
-    TNsResolverFactory MakeNsResolver;
+    // The stages a run's names pass, in order, before their registry is asked.
+    std::vector<TStageFactory> Stages;
     // Where the cache files are kept.
     std::filesystem::path CacheFolder;
     // Called, from any thread, when events wait to be drained; the owner then calls Drain on its

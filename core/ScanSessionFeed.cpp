@@ -25,8 +25,8 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
         const auto ask = [&](TQuestionKind kind, TCandidate name, const std::string& suffix, std::string text,
                              std::size_t line, bool cached) {
             TQuestion question{
-                run,  kind,   std::move(name.Name), std::move(name.Asked), suffix, std::move(text),
-                line, nullptr};
+                run,     kind,   std::move(name.Name), std::move(name.Asked), suffix, std::move(text), line,
+                nullptr, nullptr};
             if (cached && run->Options.UseCache)
                 question.Cache = &CacheFor(suffix);
             return Dispatch(std::move(question));
@@ -89,29 +89,38 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
         workers.push_back(&WorkerFor(*run, suffix));
     }
 
-    // The DNS stage, when the run asks the DNS first: every question passes it on its way.
-    std::unique_ptr<TDnsStage> dns;
-    if (options.DnsFirst && FSetup.MakeNsResolver) {
-        std::unique_ptr<TNsResolver> resolver = FSetup.MakeNsResolver();
-        if (resolver && resolver->HasServers())
-            dns = std::make_unique<TDnsStage>(
-                std::move(resolver), *run,
-                [this](TQuestion question) {
-                    TRegistryWorker& worker = WorkerFor(*question.Run, question.Suffix);
-                    return worker.Push(std::move(question));
-                },
-                [this](const TQuestion& question) { Done(question); },
-                [this](const std::string& text) { Post(TStatusEvent{text}); });
-        else
-            Post(TStatusEvent{"The DNS has no servers to ask here: every name goes to its registry."});
-    }
+    // The run's stages, each handing on to the next and the last to the registry's worker; every
+    // question passes them on its way. Made from the last; at the end, however the feed ends, each
+    // is closed and waited for in order, so none hands on to one already gone.
+    struct TChain
+    {
+        std::vector<std::unique_ptr<TCheckStage>> Stages;
+        ~TChain()
+        {
+            for (std::unique_ptr<TCheckStage>& stage : Stages) {
+                stage->Close();
+                stage.reset();
+            }
+        }
+    } chain;
+    std::vector<std::unique_ptr<TCheckStage>>& stages = chain.Stages;
+    std::function<bool(TQuestion)> next = [this](TQuestion question) {
+        return WorkerFor(*question.Run, question.Suffix).Push(std::move(question));
+    };
+    for (auto factory = FSetup.Stages.rbegin(); factory != FSetup.Stages.rend(); ++factory)
+        if (std::unique_ptr<TCheckStage> stage =
+                (*factory)(*run, {next, [this](const TQuestion& question) { Done(question); },
+                                  [this](const std::string& text) { Post(TStatusEvent{text}); }})) {
+            next = [at = stage.get()](TQuestion question) { return at->Push(std::move(question)); };
+            stages.insert(stages.begin(), std::move(stage));
+        }
     const auto dispatch = [&](TQuestion question) {
         if (!WaitForRoom(*run, workers))
             return false;
-        if (!dns)
+        if (stages.empty())
             return Dispatch(std::move(question));
         run->Outstanding.fetch_add(1, std::memory_order_acq_rel);
-        if (dns->Push(std::move(question)))
+        if (stages.front()->Push(std::move(question)))
             return true;
         run->Outstanding.fetch_sub(1, std::memory_order_acq_rel);
         return false;
@@ -167,7 +176,8 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                                    suffix,
                                    {},
                                    lines,
-                                   caches[i]}))
+                                   caches[i],
+                                   nullptr}))
                         return;
                 }
             }

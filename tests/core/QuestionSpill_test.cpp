@@ -6,6 +6,13 @@
 
 namespace {
 
+std::shared_ptr<const TCheckResult> Evidence(std::string answer)
+{
+    auto result = std::make_shared<TCheckResult>();
+    result->Answer = std::move(answer);
+    return result;
+}
+
 TEST(QuestionSpill, GivesBackEveryQuestionWholeAndInOrder)
 {
     const auto first = std::make_shared<TCommandRun>();
@@ -17,7 +24,9 @@ TEST(QuestionSpill, GivesBackEveryQuestionWholeAndInOrder)
         questions.push_back({i < 15000 ? first : second, i % 3 ? TQuestionKind::Ask : TQuestionKind::Cached,
                              "name" + std::to_string(i), i % 2 ? "xn--" + std::string(i % 300, 'a') : "",
                              i % 5 ? ".com" : ".co.uk", i % 7 ? "" : "typed " + std::to_string(i), i + 1,
-                             i % 4 ? cache : nullptr});
+                             i % 4 ? cache : nullptr,
+                             // Now and then one a stage settled, with its evidence.
+                             i % 11 ? nullptr : Evidence("seen " + std::to_string(i))});
     TQuestionSpill spill;
     std::size_t taken = 0;
     for (std::size_t i = 0; i < questions.size(); ++i) {
@@ -41,6 +50,7 @@ TEST(QuestionSpill, GivesBackEveryQuestionWholeAndInOrder)
         ASSERT_EQ(back.Text, sent.Text) << taken;
         ASSERT_EQ(back.Line, sent.Line) << taken;
         ASSERT_EQ(back.Cache, sent.Cache) << taken;
+        ASSERT_EQ(back.Settled, sent.Settled) << taken;
     }
     EXPECT_EQ(taken, questions.size());
 }

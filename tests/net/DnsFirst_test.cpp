@@ -97,7 +97,7 @@ class DnsFirstRun : public testing::Test
     {
         std::filesystem::create_directories(Folder);
         TSessionSetup setup = RegistrySetup();
-        setup.MakeNsResolver = [this] { return MakeNsResolver(Dns.Address(), 300, 1); };
+        setup.Stages = {DnsStage([this] { return MakeNsResolver(Dns.Address(), 300, 1); })};
         setup.Wake = [this] {
             const std::lock_guard lock(FLock);
             FWoken = true;
@@ -259,7 +259,7 @@ TEST_F(DnsFirstRun, AResolverWithoutServersSwitchesTheStageOffWithOneStatusLine)
     Session.reset();
     TSessionSetup setup = RegistrySetup();
     // An empty list of servers stands for a resolv.conf without any.
-    setup.MakeNsResolver = [] { return MakeNsResolver(",", 300, 1); };
+    setup.Stages = {DnsStage([] { return MakeNsResolver(",", 300, 1); })};
     setup.Wake = [] {}; // drained by polling below
     Session = std::make_unique<TScanSession>(std::move(setup));
     Start("alpha\n");

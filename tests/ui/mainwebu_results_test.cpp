@@ -18,6 +18,7 @@
 
 #include "MainFormFixture.h"
 #include "ResultView.h"
+#include "SettlingStage.h"
 
 namespace {
 
@@ -304,6 +305,24 @@ TEST_F(MainFormResultsTest, KeptListsThatCannotBeReadWhollyAreSetAsideAndSaid)
               "1 entries of the lists kept at the last close could not be read. The file was kept as " +
                   DataFile(TMainForm::KeptListsFile) + ".broken.");
     EXPECT_EQ(ReadText(DataFile(TMainForm::KeptListsFile) + ".broken").substr(0, 17), "{\"unsaved\":true}\n");
+}
+
+// A stage the window has never heard of settles a name in it: filed, hinted and counted like any.
+TEST_F(MainFormResultsTest, ANameANewStageSettlesIsListedWithItsEvidence)
+{
+    Prepare = [](TAppCoreSetup& setup) { setup.Stages = {TSettlingStage::Factory("bravo")}; };
+    Restart();
+    RunOver("alpha bravo\n", {Free()});
+    EXPECT_EQ(Server->Received(), std::vector<std::string>{"alpha.com\r\n"});
+    EXPECT_EQ(Registered(), QStringList{"bravo.com"});
+    EXPECT_EQ(Available(), QStringList{"alpha.com"});
+    EXPECT_TRUE(Find<TResultView>("LB1")
+                    ->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(TSettlingStage::Source));
+    EXPECT_EQ(Text("StatusBar1"), "Total registered 1");
 }
 
 } // namespace
