@@ -29,7 +29,7 @@ std::string TextLine(const TResultEntry& entry, bool colour)
     verdict.resize(14, ' ');
     const char* tint = entry.Kind == TVerdictKind::Available    ? "\033[1;32m"
                        : entry.Kind == TVerdictKind::Registered ? "\033[2m"
-                                                           : "\033[33m";
+                                                                : "\033[33m";
     std::string line = colour ? tint + verdict + "\033[0m" : verdict;
     line += ToUnicode(entry.Domain());
     if (entry.Kind == TVerdictKind::NotAnswered)

@@ -180,15 +180,6 @@ std::string JsonObject(const TResultEntry& entry)
     return object.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
-std::string JsonArray(const std::vector<TResultEntry>& entries)
-{
-    TResultWriter writer(TExportFormat::Json);
-    std::string text = writer.Begin();
-    for (const TResultEntry& entry : entries)
-        text += writer.Row(entry);
-    return text + writer.End();
-}
-
 std::string TResultWriter::Begin() const
 {
     switch (FFormat) {

@@ -27,8 +27,6 @@ std::string CsvHeader();
 std::string CsvRow(const TResultEntry& entry);
 // The entry as one JSON object on one line.
 std::string JsonObject(const TResultEntry& entry);
-// The entries as one JSON array of objects, an object a line.
-std::string JsonArray(const std::vector<TResultEntry>& entries);
 
 enum class TExportFormat
 {

@@ -44,16 +44,9 @@ constexpr int32_t AnswerTooLong = 10040;
 
 } // namespace
 
-void TWhoisClient::SetHostIPAddress(std::string address)
-{
-    hostIPAddress_ = std::move(address);
-    hostName_.clear();
-}
-
 void TWhoisClient::SetHostName(std::string name)
 {
     hostName_ = std::move(name);
-    hostIPAddress_.clear();
 }
 
 TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
@@ -66,7 +59,7 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
         ~TStopScope() { Current = nullptr; }
     } scope{stop_};
     Answer.clear();
-    const std::string host = hostIPAddress_.empty() ? hostName_ : hostIPAddress_;
+    const std::string host = hostName_;
     const std::string request = Request;
     switch (resolver_.Resolve(host, Port, addresses_, stop)) {
     case TResolver::TStatus::Aborted:

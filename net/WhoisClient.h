@@ -58,8 +58,6 @@ class TWhoisClient
     // this is cut short: a failure with no answer but "Error WSAEMSGSIZE".
     static constexpr std::size_t MaxAnswerBytes = 1024 * 1024;
 
-    const std::string& HostIPAddress() const { return hostIPAddress_; }
-    void SetHostIPAddress(std::string address);
     const std::string& HostName() const { return hostName_; }
     void SetHostName(std::string name);
 
@@ -74,8 +72,6 @@ class TWhoisClient
     int SpacingMs = 0;
 
     // Published for other owners; no step of the client raises the two name events.
-    TNotifyEvent BeforeResolvingName;
-    TAfterNetworkOperation AfterResolvingName;
     TNotifyEvent BeforeConnect;
     TAfterNetworkOperation AfterConnect;
     TNotifyEvent BeforeSendInformation;
@@ -83,7 +79,7 @@ class TWhoisClient
     TNotifyEvent BeforeReciveInformation;
     TAfterNetworkOperation AfterReciveInformation;
 
-    // Looks up Request at HostIPAddress (or HostName when that is empty) and leaves the
+    // Looks up Request at HostName and leaves the
     // reply, an error text, or nothing in Answer. A connect that fails, and an exchange past its
     // deadline, end the query at once; an exchange that fails after part of an answer leaves no
     // answer but the error text. Raising stop ends every wait of the query at once, and the query
@@ -123,7 +119,6 @@ class TWhoisClient
 
     bool AbortRequested() const { return stop_ && stop_->Raised(); }
 
-    std::string hostIPAddress_;
     std::string hostName_;
     TResolver resolver_;
     std::vector<TSocketAddress> addresses_; // the server's, for the query that runs: kept to be refilled

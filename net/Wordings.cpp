@@ -58,9 +58,9 @@ constexpr TWordingRule Eurid[] = {
 };
 // SWITCH's Domain Check on port 4343 answers "code: text"; only the code is to be read.
 constexpr TWordingRule SwitchCheck[] = {
-    {Available, Starts, "1:"},     {Registered, Starts, "0:"},
-    {Limited, Starts, "-95"}, {Failed, Starts, "-99"},
-    {Registered, Starts, "-1:"},   {Failed, Starts, "Requests of this client are not permitted"},
+    {Available, Starts, "1:"},   {Registered, Starts, "0:"},
+    {Limited, Starts, "-95"},    {Failed, Starts, "-99"},
+    {Registered, Starts, "-1:"}, {Failed, Starts, "Requests of this client are not permitted"},
 };
 constexpr TWordingRule Jprs[] = {
     {Available, Line, "No match!!"},

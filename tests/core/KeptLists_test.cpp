@@ -30,11 +30,13 @@ TEST(KeptLists, EveryEntryComesBackToItsListWithItsEvidence)
     TTempFolder folder;
     TLists before;
     const std::vector<TResultEntry> entries = {
-        {"alpha", ".com", TVerdictKind::Registered, TNoAnswer::Failed, "whois.verisign-grs.com", 1765000000, ""},
+        {"alpha", ".com", TVerdictKind::Registered, TNoAnswer::Failed, "whois.verisign-grs.com", 1765000000,
+         ""},
         {"beta", ".de", TVerdictKind::Registered, TNoAnswer::Failed, "cache", 0, ""},
-        {"gamma", ".info", TVerdictKind::Available, TNoAnswer::Failed, "RDAP https://rdap.example/", 1765000001,
-         "free, \"but\" reserved\nnames are not listed"},
-        {"straße", ".xn--p1ai", TVerdictKind::Available, TNoAnswer::Failed, "whois.tcinet.ru", 1765000002, ""},
+        {"gamma", ".info", TVerdictKind::Available, TNoAnswer::Failed, "RDAP https://rdap.example/",
+         1765000001, "free, \"but\" reserved\nnames are not listed"},
+        {"straße", ".xn--p1ai", TVerdictKind::Available, TNoAnswer::Failed, "whois.tcinet.ru", 1765000002,
+         ""},
         {"delta", ".co.uk", TVerdictKind::NotAnswered, TNoAnswer::Limited, "whois.nic.uk", 1765000003, ""},
         {"epsilon", ".zz", TVerdictKind::NotAnswered, TNoAnswer::Unsupported, "", 1765000004, ""},
     };

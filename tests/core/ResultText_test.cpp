@@ -58,6 +58,16 @@ TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
                                      "2026-12-11T14:02:11Z\r\n");
 }
 
+// The rows as the JSON export writes them: one array.
+std::string JsonExport(const std::vector<TResultEntry>& entries)
+{
+    TResultWriter writer(TExportFormat::Json);
+    std::string text = writer.Begin();
+    for (const TResultEntry& entry : entries)
+        text += writer.Row(entry);
+    return text + writer.End();
+}
+
 TEST(ResultText, JsonReadsBackWithTheSameFields)
 {
     TResultEntry comma = Entry("a,\"b\"", ".com", TVerdictKind::Available, "whois.verisign-grs.com");
@@ -65,7 +75,7 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     unanswered.Reason = TNoAnswer::Unsupported;
     unanswered.Time = 0;
     // The third row is the first again: nothing of the row between stays behind.
-    const nlohmann::json array = nlohmann::json::parse(JsonArray({comma, unanswered, comma}));
+    const nlohmann::json array = nlohmann::json::parse(JsonExport({comma, unanswered, comma}));
     ASSERT_TRUE(array.is_array());
     ASSERT_EQ(array.size(), 3u);
     EXPECT_EQ(array[0],
@@ -75,14 +85,15 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     EXPECT_EQ(array[1]["reason"], "unsupported");
     EXPECT_TRUE(array[1]["checked_at"].is_null());
     EXPECT_EQ(array[2], array[0]);
-    EXPECT_EQ(nlohmann::json::parse(JsonArray({})), nlohmann::json::array());
+    EXPECT_EQ(nlohmann::json::parse(JsonExport({})), nlohmann::json::array());
     // One object a line, each read on its own.
     TResultWriter lines(TExportFormat::JsonLines);
     const std::string text = lines.Begin() + lines.Row(comma) + lines.Row(unanswered) + lines.End();
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     EXPECT_EQ(nlohmann::json::parse(text.substr(0, text.find('\n'))), array[0]);
     // Bytes that are no UTF-8 do not stop the export.
-    EXPECT_NO_THROW(nlohmann::json::parse(JsonObject(Entry("caf\xe9", ".com", TVerdictKind::Available, "x"))));
+    EXPECT_NO_THROW(
+        nlohmann::json::parse(JsonObject(Entry("caf\xe9", ".com", TVerdictKind::Available, "x"))));
 }
 
 TEST(ResultText, TheHintSaysWhatTheVerdictRestsOn)

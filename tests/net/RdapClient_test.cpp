@@ -38,7 +38,8 @@ TEST(RdapClient, StatusesBecomeVerdicts)
     } cases[] = {
         {"registered", THttpTestServer::Reply(200, Domain), TVerdictKind::Registered,
          "Registrar: MarkMonitor Inc."},
-        {"not in the registry", THttpTestServer::Reply(404), TVerdictKind::Available, "has no domain google.biz"},
+        {"not in the registry", THttpTestServer::Reply(404), TVerdictKind::Available,
+         "has no domain google.biz"},
         {"not in the registry, said in RDAP",
          THttpTestServer::Reply(404, R"({"errorCode": 404, "title": "Not Found"})",
                                 {"Content-Type: application/rdap+json"}),

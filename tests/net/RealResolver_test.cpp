@@ -2,8 +2,8 @@
 // authoritative server (nsd), both started here on loopback ports of the test's own, as a user's
 // own resolver would stand: every answer must agree with the zone the server holds. Skipped where
 // the two programs are not installed; CI installs them.
-#include "NsResolver.h"
 #include "Descriptor.h"
+#include "NsResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -232,8 +232,6 @@ TEST(WhoisClient, RaisesTheSixEventsInOrderAndOnlyConnectEventsOnFailure)
                 log.push_back(std::string(name) + (ok ? " ok " : " failed ") + std::to_string(number));
             };
         };
-        client.BeforeResolvingName = before("BeforeResolvingName");
-        client.AfterResolvingName = after("AfterResolvingName");
         client.BeforeConnect = before("BeforeConnect");
         client.AfterConnect = after("AfterConnect");
         client.BeforeSendInformation = before("BeforeSendInformation");
@@ -259,26 +257,6 @@ TEST(WhoisClient, RaisesTheSixEventsInOrderAndOnlyConnectEventsOnFailure)
     std::vector<std::string> refused;
     run(ClosedPort(), refused);
     EXPECT_EQ(refused, (std::vector<std::string>{"BeforeConnect", "AfterConnect failed -1"}));
-}
-
-TEST(WhoisClient, HostNameAndHostIPAddressClearEachOtherAndTheLastSetIsUsed)
-{
-    // The server listens on 127.0.0.1 only, so 127.0.0.2 refuses.
-    TWhoisTestServer server({TWhoisTestServer::Answer("reply")});
-    auto client = ClientFor(server.Port());
-
-    client.SetHostName("127.0.0.2");
-    client.SetHostIPAddress("127.0.0.1");
-    EXPECT_EQ(client.HostName(), "");
-    EXPECT_EQ(client.HostIPAddress(), "127.0.0.1");
-    EXPECT_EQ(QueryOnce(client), "reply");
-
-    client.SetHostIPAddress("127.0.0.2");
-    client.SetHostName("127.0.0.1");
-    EXPECT_EQ(client.HostIPAddress(), "");
-    EXPECT_EQ(client.HostName(), "127.0.0.1");
-    EXPECT_EQ(QueryOnce(client), "reply");
-    EXPECT_EQ(client.HostName(), "127.0.0.1");
 }
 
 // A stream that reaches the cap was cut short, whatever it says: no answer, one exchange only.
