@@ -70,17 +70,19 @@ constexpr TWorldRow Rows[] = {
     {".pe", "kero.yachay.pe", 43, "yachay", "", Usual},
     {".ph", "", 43, "", "", Usual},
     // The same registries' international suffixes, read by the same wording.
-    {".xn--qxa6a", "whois.eu", 43, "eurid", "", 4000},                // .ευ
-    {".xn--e1a4c", "whois.eu", 43, "eurid", "", 4000},                // .ею
-    {".xn--90a3ac", "whois.rnids.rs", 43, "rnids", "", Usual},        // .срб
-    {".xn--90ais", "whois.cctld.by", 43, "cctld-by", "", Usual},      // .бел
-    {".xn--80ao21a", "whois.nic.kz", 43, "kaznic", "", Usual},        // .қаз
-    {".xn--4dbrk0ce", "whois.isoc.org.il", 43, "isoc-il", "", Usual}, // .ישראל
-    {".xn--mgba3a4f16a", "whois.nic.ir", 43, "irnic", "", Usual},     // .ایران
-    {".xn--j6w193g", "whois.hkirc.hk", 43, "hkirc", "", Usual},       // .香港
-    {".xn--3e0b707e", "whois.kr", 43, "kisa", "", Usual},             // .한국
-    {".xn--fiqs8s", "whois.cnnic.cn", 43, "cnnic", "", Usual},        // .中国
-    {".xn--fiqz9s", "whois.cnnic.cn", 43, "cnnic", "", Usual},        // .中國
+    {".xn--qxa6a", "whois.eu", 43, "eurid", "", 4000},                                  // .ευ
+    {".xn--e1a4c", "whois.eu", 43, "eurid", "", 4000},                                  // .ею
+    {".xn--90a3ac", "whois.rnids.rs", 43, "rnids", "", Usual},                          // .срб
+    {".xn--90ais", "whois.cctld.by", 43, "cctld-by", "", Usual},                        // .бел
+    {".xn--80ao21a", "whois.nic.kz", 43, "kaznic", "", Usual},                          // .қаз
+    {".xn--4dbrk0ce", "whois.isoc.org.il", 43, "isoc-il", "", Usual},                   // .ישראל
+    {".xn--mgba3a4f16a", "whois.nic.ir", 43, "irnic", "", Usual},                       // .ایران
+    {".xn--j6w193g", "whois.hkirc.hk", 43, "hkirc", "", Usual},                         // .香港
+    {".xn--3e0b707e", "whois.kr", 43, "kisa", "", Usual},                               // .한국
+    {".xn--fiqs8s", "whois.cnnic.cn", 43, "cnnic", "", Usual},                          // .中国
+    {".xn--fiqz9s", "whois.cnnic.cn", 43, "cnnic", "", Usual},                          // .中國
+    {".xn--mgbx4cd0ab", "whois.mynic.my", 43, "available-for-registration", "", Usual}, // .مليسيا
+    {".xn--qxam", "", 43, "", "", Usual}, // .ελ, as .gr: web only
     // The .io registry's sisters.
     {".ac", "whois.nic.ac", 43, "generic", "", Usual},
     {".sh", "whois.nic.sh", 43, "generic", "", Usual},

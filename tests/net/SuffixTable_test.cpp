@@ -118,6 +118,8 @@ TEST(SuffixTable, EverySuffixHasItsRegistryOrSaysItHasNone)
         {".xn--90a3ac", "whois.rnids.rs", "", "rnids"},
         {".xn--j6w193g", "whois.hkirc.hk", "", "hkirc"},
         {".xn--fiqs8s", "whois.cnnic.cn", "", "cnnic"},
+        {".xn--mgbx4cd0ab", "whois.mynic.my", "", "available-for-registration"},
+        {".xn--qxam", "", "", ""},
         {".sh", "whois.nic.sh", "", "generic"},
     };
     for (const auto& row : rows) {
