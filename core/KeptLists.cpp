@@ -99,8 +99,10 @@ void KeepLists(const std::string& fileName, const TListSet& lists, bool unsaved)
             };
             if (!put(json{{"unsaved", unsaved}}.dump() + "\n"))
                 return false;
+            // An entry at a time: a copy of lists of millions would double the program's memory.
             for (const TResultList* list : lists)
-                for (const TResultEntry& entry : list->Entries()) {
+                for (std::size_t i = 0; i < list->Count(); ++i) {
+                    const TResultEntry entry = (*list)[i];
                     std::string line = JsonObject(entry);
                     if (!entry.Note.empty()) {
                         line.pop_back(); // the object's closing brace

@@ -71,9 +71,11 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
         break;
     }
 
+    // A server is its host and port: two registries on one host are two servers.
+    const std::string server = host + ":" + std::to_string(Port);
     ExchangeStatus last;
     for (int exchanges = 0; exchanges < MaxExchanges; ++exchanges) {
-        if (AbortRequested() || !pacer_.Pace(host, SpacingMs, stop_))
+        if (AbortRequested() || !pacer_.Pace(server, SpacingMs, stop_))
             return TQueryResult::Aborted;
         last = Exchange(addresses_, request, Answer);
         if (AbortRequested()) {

@@ -309,13 +309,6 @@ void TMainForm::Finished(const TFinished& finished)
     TimeLeftLab->hide();
     if (finished.Command == TScanCommand::Run || finished.Command == TScanCommand::CheckAgain)
         ShowTotals();
-    // Kept as soon as a command ends, as the caches are: a window killed later loses none of it.
-    if (finished.Command != TScanCommand::MoreInfo)
-        try {
-            KeepResultLists();
-        } catch (const std::runtime_error& failure) {
-            StatusBar1->setText(Text(failure.what()));
-        }
     if (finished.Command == TScanCommand::QuickSearch || finished.Command == TScanCommand::MoreInfo)
         SetBusy(false);
     SetActivity(TActivity::Idle);
