@@ -16,18 +16,6 @@ using nlohmann::json;
 
 constexpr const char* What = "Cannot keep the result lists in";
 
-std::size_t ListOf(TVerdictKind kind)
-{
-    switch (kind) {
-    case TVerdictKind::Registered:
-        return std::size_t(TListKind::Registered);
-    case TVerdictKind::Available:
-        return std::size_t(TListKind::Available);
-    default:
-        return std::size_t(TListKind::NotAnswered);
-    }
-}
-
 // The value whose word is text, as the export writes it.
 template <class T, std::size_t N>
 std::optional<T> FromWord(const std::string& text, const T (&values)[N], const char* (*word)(T))
@@ -135,7 +123,7 @@ TRestoredLists RestoreLists(const std::string& fileName, const TListSet& lists)
         }
         const auto entry = object.is_object() ? EntryOf(object) : std::nullopt;
         if (entry)
-            lists[ListOf(entry->Kind)]->Add(*entry);
+            lists[std::size_t(ListOf(entry->Kind))]->Add(*entry);
         else
             ++restored.Unreadable;
     }

@@ -95,3 +95,18 @@ enum class TListKind
     Available,
     NotAnswered,
 };
+
+// The list a verdict of kind files its domain in: a refusal for now is not answered either.
+constexpr TListKind ListOf(TVerdictKind kind)
+{
+    switch (kind) {
+    case TVerdictKind::Available:
+        return TListKind::Available;
+    case TVerdictKind::Registered:
+        return TListKind::Registered;
+    case TVerdictKind::Limited:
+    case TVerdictKind::NotAnswered:
+        break;
+    }
+    return TListKind::NotAnswered;
+}

@@ -17,20 +17,6 @@
 namespace {
 constexpr char Star = '*';
 
-TListKind ListOf(const TVerdict& verdict)
-{
-    switch (verdict.Kind) {
-    case TVerdictKind::Available:
-        return TListKind::Available;
-    case TVerdictKind::Registered:
-        return TListKind::Registered;
-    case TVerdictKind::Limited:
-    case TVerdictKind::NotAnswered:
-        break;
-    }
-    return TListKind::NotAnswered;
-}
-
 // Whether typed leaves something to ask. A star stands for a letter, so "*" alone is something;
 // "!!!" is not.
 bool SomethingToAsk(std::string typed, const TCharSet& allowed, bool international)
@@ -315,7 +301,7 @@ void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
     settled.Entry.Note = result.Verdict.Note;
     settled.Answer = result.Answer;
     settled.Asked = question.Kind == TQuestionKind::Ask;
-    settled.List = ListOf(result.Verdict);
+    settled.List = ListOf(result.Verdict.Kind);
     if (!result.Refusal.empty() && FCurrent)
         FCurrent->Refusals.push_back(result.Refusal);
 
