@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Suffixes.h"
-#include "WhoisClient.h"
 #include "myutils.h"
 
 namespace {
@@ -176,7 +175,7 @@ TVerdict Recognised(TVerdictKind kind, TNoAnswer reason = TNoAnswer::Failed)
 TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked,
                         const TWording* wording)
 {
-    if (TrimBlanks(answer).empty() || TWhoisClient::IsErrorText(answer))
+    if (TrimBlanks(answer).empty())
         return Verdict(TVerdictKind::NotAnswered);
 
     // The record's lines, lowered once: a rule is then found by a plain search for its first letter.

@@ -59,13 +59,15 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
         ~TStopScope() { Current = nullptr; }
     } scope{stop_};
     Answer.clear();
+    error_ = 0;
     const std::string host = hostName_;
     const std::string request = Request;
     switch (resolver_.Resolve(host, Port, addresses_, stop)) {
     case TResolver::TStatus::Aborted:
         return TQueryResult::Aborted;
     case TResolver::TStatus::NotFound:
-        Answer = *ErrorText(HostNotFound);
+        error_ = HostNotFound;
+        Answer = *ErrorText(error_);
         return TQueryResult::Unreachable;
     case TResolver::TStatus::Resolved:
         break;
@@ -95,7 +97,8 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
     }
     if (!last.Failed())
         return TQueryResult::Empty;
-    if (const auto text = ErrorText(last.WinsockError))
+    error_ = last.WinsockError;
+    if (const auto text = ErrorText(error_))
         Answer = *text;
     return last.Failure == TFailure::Connect ? TQueryResult::Unreachable : TQueryResult::Failed;
 }
@@ -240,12 +243,6 @@ short TWhoisClient::WaitFor(int socket, short events, int ms)
     pollfd entry{socket, events, 0};
     const TDeadline deadline = ms < 0 ? TDeadline::max() : DeadlineIn(std::chrono::milliseconds(ms));
     return ::WaitFor({&entry, 1}, deadline, stop_) == TWaitResult::Ready ? entry.revents : 0;
-}
-
-bool TWhoisClient::IsErrorText(std::string_view text)
-{
-    constexpr std::string_view Prefix = "Error ";
-    return text.starts_with(Prefix) && WinsockErrorNumber(text.substr(Prefix.size())).has_value();
 }
 
 std::optional<std::string> TWhoisClient::ErrorText(int32_t winsockError)

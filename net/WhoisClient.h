@@ -86,8 +86,8 @@ class TWhoisClient
     // with it, leaving no answer: this is how a user's stop reaches a server that hangs or drips.
     TQueryResult Query(std::string& Answer, const TStopSignal* stop = nullptr);
 
-    // Whether text is one of the error texts a query leaves in place of an answer.
-    static bool IsErrorText(std::string_view text);
+    // Why the last query failed, as a WinSock number of the one error table; 0 when it did not.
+    int32_t Error() const { return error_; }
 
   private:
     enum class TFailure
@@ -124,4 +124,5 @@ class TWhoisClient
     std::vector<TSocketAddress> addresses_; // the server's, for the query that runs: kept to be refilled
     const TStopSignal* stop_ = nullptr;     // the query's, while one runs
     TPacer pacer_;                          // the exchanges with each server
+    int32_t error_ = 0;                     // the last query's failure
 };

@@ -34,21 +34,13 @@ std::string Seconds(double seconds)
 }
 
 // Why a query that brought no answer failed, in words: "Host not found".
-std::string Failure(TQueryResult result, const std::string& answer)
+std::string Failure(TQueryResult result, int32_t error)
 {
-    if (result == TQueryResult::Empty || answer.empty())
-        return "it sent nothing";
-    constexpr std::string_view Prefix = "Error ";
-    const auto number = answer.starts_with(Prefix)
-                            ? WinsockErrorNumber(std::string_view(answer).substr(Prefix.size()))
-                            : std::nullopt;
-    if (number) {
-        std::string text = WinsockErrorDescription(*number);
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-        return text.empty() ? answer : text;
-    }
-    return answer;
+    std::string text =
+        result == TQueryResult::Empty || error == 0 ? std::string() : WinsockErrorDescription(error);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text.empty() ? "it sent nothing" : text;
 }
 } // namespace
 
@@ -57,8 +49,7 @@ void TWhoisLookup::BeginRun(const TScanOptions& options)
     FRefused.clear();
     FFailuresInRow.clear();
     FFailedForRun.clear();
-    FClient.ConnectTimeoutMs =
-        options.TimeOut ? TWhoisClient::DefaultConnectTimeoutMs : PatientConnectTimeoutMs;
+    FClient.ConnectTimeoutMs = options.TimeOut ? FConnectTimeoutMs : PatientConnectTimeoutMs;
 }
 
 TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix, const TWhoisServer& registry,
@@ -142,7 +133,9 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
                          (server.RdapBase.empty() ? "" : " but at its RDAP service") +
                          "; the next run asks them again.";
     }
-    result.Verdict = ClassifyAnswer(answer, suffix, asked, FindWording(server.Wording));
+    // A query that failed left only its error's name in place of an answer: nothing to read.
+    if (query == TQueryResult::Answered)
+        result.Verdict = ClassifyAnswer(answer, suffix, asked, FindWording(server.Wording));
     result.Answer = AnswerToShow(answer, suffix, result.Verdict);
     result.Source = server.Host;
     return result;
@@ -199,7 +192,7 @@ TDetails TWhoisLookup::MoreInfo(std::string_view domain, const TWhoisServer& reg
         else {
             first.clear();
             registrarFailure = "The registrar's server " + registrar.Host +
-                               " could not be asked: " + Failure(query, answer) +
+                               " could not be asked: " + Failure(query, FClient.Error()) +
                                ". The registry's record follows.\n\n";
         }
     }

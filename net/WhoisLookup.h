@@ -31,15 +31,16 @@ class TWhoisLookup : public TNameLookup
 
     // paceFolder: where each server's turns are shared with the user's other processes (the
     // window, command lines, the agent server), so that together they keep its spacing; empty:
-    // this lookup's questions alone are spaced.
-    explicit TWhoisLookup(const std::filesystem::path& paceFolder = {})
+    // this lookup's questions alone are spaced. connectTimeoutMs: how long a connect waits with
+    // "Time out if server is unavailable" on.
+    explicit TWhoisLookup(const std::filesystem::path& paceFolder = {},
+                          int connectTimeoutMs = TWhoisClient::DefaultConnectTimeoutMs)
         : FClient(paceFolder.empty() ? paceFolder : paceFolder / "whois"),
+          FConnectTimeoutMs(connectTimeoutMs),
           FRdapPace(paceFolder.empty() ? paceFolder : paceFolder / "rdap")
     {
+        FClient.ConnectTimeoutMs = connectTimeoutMs;
     }
-
-    // The client's settings, for tests that shorten its waits.
-    TWhoisClient& Client() { return FClient; }
 
     TCheckResult Check(std::string_view name, std::string_view suffix, const TWhoisServer& registry,
                        const TStopSignal& stop) override;
@@ -63,6 +64,7 @@ class TWhoisLookup : public TNameLookup
     void Status(const std::string& text);
 
     TWhoisClient FClient;
+    int FConnectTimeoutMs;
     TRdapClient FRdap;
     TPacer FRdapPace; // by RDAP host, apart from the WHOIS hosts' pace
     std::map<std::string, std::chrono::steady_clock::time_point> FDownUntil; // WHOIS hosts

@@ -51,8 +51,6 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
     const TCase cases[] = {
         {"nothing", "", ".com", "a.com", TVerdictKind::NotAnswered, TNoAnswer::Failed},
         {"only line ends", "\r\n\r\n", ".com", "a.com", TVerdictKind::NotAnswered, TNoAnswer::Failed},
-        {"client's error", "Error WSAECONNRESET", ".co.uk", "a.co.uk", TVerdictKind::NotAnswered,
-         TNoAnswer::Failed},
         {"Verisign free", VerisignFree, ".com", "u34jedzcq.com", TVerdictKind::Available},
         {"Verisign free, LF only", "No match for \"ABC.NET\".\n>>> Last update of whois database: x <<<\n",
          ".net", "abc.net", TVerdictKind::Available},
@@ -198,7 +196,6 @@ TEST(AnswerToShow, ARegistrysRecordEndsAtItsLastUpdateLineWithoutTheTerms)
         {"record without an end line", NominetTaken, ".co.uk", "google.co.uk", NominetTaken},
         {"old form: trimmed as ever", std::string(195, 'b') + "  No match." + std::string(86, 'f'), ".com",
          "abc.com", "  No match.f", nullptr},
-        {"error text", "Error WSAECONNREFUSED", ".com", "abc.com", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnswerToShow(c.answer, c.suffix, ClassifyAnswer(c.answer, c.suffix, c.asked, c.wording)),

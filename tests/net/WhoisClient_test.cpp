@@ -3,6 +3,7 @@
 #include "UnansweredListener.h"
 #include "WhoisClient.h"
 #include "WhoisTestServer.h"
+#include "WinsockError.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,8 @@ TEST(WhoisClient, FailuresBecomeTheErrorTextAndOnlyAReachableServerIsAskedTwice)
         std::string answer = "stale";
         EXPECT_EQ(client.Query(answer), c.result) << c.what;
         EXPECT_EQ(answer, c.expected) << c.what;
+        EXPECT_EQ(WinsockErrorName(client.Error()), c.expected.substr(6))
+            << c.what << ": the failure as a value";
         EXPECT_EQ(connects, c.connects) << c.what;
     }
     EXPECT_EQ(resetting.Connections(), 2);
@@ -180,6 +183,7 @@ TEST(WhoisClient, AResetAfterPartOfAnAnswerLeavesNoAnswer)
     std::string answer;
     EXPECT_EQ(client.Query(answer), TQueryResult::Answered);
     EXPECT_EQ(answer, "whole") << "the part before the reset is not taken for the answer";
+    EXPECT_EQ(client.Error(), 0);
     EXPECT_EQ(server.Connections(), 2);
 }
 

@@ -41,8 +41,9 @@ TWhoisServer Row(uint16_t whoisPort, std::string rdapBase = {}, std::string host
 class TAsking
 {
   public:
-    explicit TAsking(TWhoisServer registry, std::vector<std::string>* statuses = nullptr)
-        : Registry(std::move(registry))
+    explicit TAsking(TWhoisServer registry, std::vector<std::string>* statuses = nullptr,
+                     int connectTimeoutMs = TWhoisClient::DefaultConnectTimeoutMs)
+        : Registry(std::move(registry)), Lookup({}, connectTimeoutMs)
     {
         if (statuses)
             Lookup.OnStatus = [statuses](const std::string& text) { statuses->push_back(text); };
@@ -211,18 +212,17 @@ TEST_F(WhoisLookup, AServerThatCannotBeReachedIsLeftAloneForAMinute)
 {
     TUnansweredListener unanswered;
     THttpTestServer rdap({THttpTestServer::Reply(404)});
-    int connects = 0;
-    TAsking alone(Row(unanswered.Port()));
-    alone.Lookup.Client().ConnectTimeoutMs = 200;
-    alone.Lookup.Client().BeforeConnect = [&connects](TWhoisClient&) { ++connects; };
+    TAsking alone(Row(unanswered.Port()), nullptr, 200);
     const auto start = Clock::now();
     EXPECT_EQ(alone.Check("a").Verdict.Kind, TVerdictKind::NotAnswered);
-    EXPECT_EQ(alone.Check("b").Verdict.Kind, TVerdictKind::NotAnswered);
+    const TCheckResult second = alone.Check("b");
+    EXPECT_EQ(second.Verdict.Kind, TVerdictKind::NotAnswered);
+    EXPECT_NE(second.Answer.find("cannot be reached; it is asked again a minute after it failed"),
+              std::string::npos)
+        << "not asked: " << second.Answer;
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600)) << "one time-out, not ten, not two";
-    EXPECT_EQ(connects, 1);
 
-    TAsking withRdap(Row(unanswered.Port(), rdap.Base()));
-    withRdap.Lookup.Client().ConnectTimeoutMs = 200;
+    TAsking withRdap(Row(unanswered.Port(), rdap.Base()), nullptr, 200);
     EXPECT_EQ(withRdap.Check("c").Verdict.Kind, TVerdictKind::Available) << "RDAP stands in";
 }
 
