@@ -63,7 +63,7 @@ TOutcome RunOnce(const std::filesystem::path& folder, TWhoisTestServer& registry
     row.Host = "127.0.0.1";
     row.Port = registry.Port();
     row.SpacingMs = int(1000 / Limit);
-    row.Wording = GenericWording;
+    row.Wording = FindWording(GenericWording);
 
     std::mutex lock;
     std::condition_variable wake;

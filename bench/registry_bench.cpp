@@ -24,7 +24,7 @@ TWhoisServer Loopback(uint16_t port, int spacingMs)
     row.Host = "127.0.0.1";
     row.Port = port;
     row.SpacingMs = spacingMs;
-    row.Wording = GenericWording;
+    row.Wording = FindWording(GenericWording);
     return row;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "Wordings.h"
+
 // The pace for a WHOIS server the table does not list, such as a registrar's.
 inline constexpr int DefaultWhoisSpacingMs = 100;
 // How long a WHOIS server may stay silent before its answer, or pause inside it: registries that
@@ -23,9 +25,9 @@ struct TWhoisServer
     int SpacingMs = DefaultWhoisSpacingMs;  // the least time between two questions to Host
     int AnswerWaitMs = DefaultAnswerWaitMs; // the longest Host may stay silent, before or in an answer
     std::string RdapBase;                   // with its path and trailing slash; empty for none
-    // The family of wordings its answers are read by; empty where none is known, so that the old
+    // The family of wordings its answers are read by; none where none is known, so that the old
     // markers read them.
-    std::string Wording;
+    const TWording* Wording = nullptr;
     // Whether the registry's record names a registrar whose own server holds the details.
     bool MoreInfo = false;
     // What is sent for a domain, "NAME" standing for it ("NAME/e", "-T dn,ace NAME"); empty: the
@@ -37,10 +39,11 @@ struct TWhoisServer
 using TWhoisServerTable = std::map<std::string, TWhoisServer, std::less<>>;
 using TRegistryTable = std::shared_ptr<const TWhoisServerTable>;
 
-// Who answers for a suffix: its WHOIS server ("host:port"), or its RDAP service where it has no
-// WHOIS. Suffixes with one registry share its pace, its limits and its worker.
+// A server as users read it: its host, and its port where that is not WHOIS's own 43.
+std::string ServerName(std::string_view host, uint16_t port);
+// Which registry answers for a suffix, in the one name its worker, pace, limits, budget, hints and
+// exports all use: its WHOIS server ("whois.nic.uk", "127.0.0.1:4343"), or its RDAP service's host
+// where it has no WHOIS. Suffixes with one registry share its pace, its limits and its worker.
 std::string RegistryOf(const TWhoisServer& server);
 // The host of an address ("https://rdap.nic.biz/" gives "rdap.nic.biz").
 std::string HostOf(std::string_view address);
-// The registry as users read its name: its WHOIS host, else its RDAP service's host.
-std::string RegistryName(const TWhoisServer& server);

@@ -170,12 +170,12 @@ bool TRegistryWorker::HeldBack(const TQuestion& question, const TWhoisServer& re
     TCheckResult result;
     result.Verdict.Kind = TVerdictKind::NotAnswered;
     result.Verdict.Reason = TNoAnswer::Limited;
-    result.Source = RegistryName(registry);
-    result.Answer = RegistryName(registry) + " asked not to be asked before " + clock + ": not asked.";
+    result.Source = RegistryOf(registry);
+    result.Answer = RegistryOf(registry) + " asked not to be asked before " + clock + ": not asked.";
     if (!FToldHeldBack) {
         FToldHeldBack = true;
         result.Refusal =
-            RegistryName(registry) + " asked not to be asked again before " + clock +
+            RegistryOf(registry) + " asked not to be asked again before " + clock +
             " (its limit). Its names in this run were not asked; a run after that time asks them.";
     }
     FSink.Answered(question, std::move(result));

@@ -327,7 +327,7 @@ std::vector<TBudgetLeft> TScanSession::BudgetsLeft() const
     const std::time_t now = std::time(nullptr);
     for (const auto& [suffix, row] : *FRegistries)
         if (row.DailyLimit > 0 && seen.insert(RegistryOf(row)).second)
-            budgets.push_back({RegistryName(row), row.DailyLimit,
+            budgets.push_back({RegistryOf(row), row.DailyLimit,
                                std::max(0, row.DailyLimit - FBudgets.AskedToday(RegistryOf(row), now))});
     return budgets;
 }
@@ -341,7 +341,7 @@ std::vector<TBudgetLeft> TScanSession::BudgetsShort(const std::vector<std::strin
     for (const std::string& suffix : suffixes)
         if (const auto row = FRegistries->find(suffix);
             row != FRegistries->end() && row->second.DailyLimit > 0)
-            asked[RegistryName(row->second)] += words;
+            asked[RegistryOf(row->second)] += words;
     std::vector<TBudgetLeft> over;
     for (const TBudgetLeft& budget : BudgetsLeft())
         if (const auto wanted = asked.find(budget.Registry);
@@ -367,7 +367,7 @@ std::optional<TRunPace> TScanSession::Pace() const
         if (!front || *front == 0 || row == FWorkerRows.end() || (slowest && *slowest <= *front))
             continue;
         slowest = front;
-        pace.Registry = RegistryName(row->second);
+        pace.Registry = RegistryOf(row->second);
         pace.SpacingMs = row->second.SpacingMs;
     }
     return pace;

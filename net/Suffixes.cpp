@@ -35,7 +35,7 @@ TWhoisServer FirstRegistry(std::string host, int spacingMs, std::string rdapBase
     server.Host = std::move(host);
     server.SpacingMs = spacingMs;
     server.RdapBase = std::move(rdapBase);
-    server.Wording = GenericWording;
+    server.Wording = FindWording(GenericWording);
     return server;
 }
 

@@ -74,7 +74,7 @@ TQueryResult TWhoisClient::Query(std::string& Answer, const TStopSignal* stop)
     }
 
     // A server is its host and port: two registries on one host are two servers.
-    const std::string server = host + ":" + std::to_string(Port);
+    const std::string server = ServerName(host, Port);
     ExchangeStatus last;
     for (int exchanges = 0; exchanges < MaxExchanges; ++exchanges) {
         if (AbortRequested() || !pacer_.Pace(server, SpacingMs, stop_))

@@ -22,12 +22,6 @@ TCheckResult NotAnswered(TNoAnswer reason, std::string answer = {})
     return result;
 }
 
-// Whom a limit belongs to: the WHOIS host, or the RDAP service when the registry has no WHOIS.
-const std::string& Registry(const TWhoisServer& server)
-{
-    return server.Host.empty() ? server.RdapBase : server.Host;
-}
-
 std::string Seconds(double seconds)
 {
     return std::to_string(static_cast<long>(std::ceil(seconds))) + " s";
@@ -59,9 +53,9 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix,
         return NotAnswered(TNoAnswer::Unsupported,
                            "No registry service is known for " + std::string(suffix) + ": not asked.");
     const std::string asked = std::string(name) + std::string(suffix);
-    if (FRefused.count(Registry(registry)))
+    if (FRefused.count(RegistryOf(registry)))
         return NotAnswered(TNoAnswer::Limited,
-                           Registry(registry) + " refuses questions for its limit: not asked.");
+                           RegistryOf(registry) + " refuses questions for its limit: not asked.");
 
     double backOff = FirstBackOffSeconds;
     for (int limits = 1;; ++limits) {
@@ -71,9 +65,9 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix,
         const double wait = result.Verdict.WaitSeconds.value_or(backOff);
         backOff = std::min(backOff * 2, MaxBackOffSeconds);
         if (limits >= MaxLimitAnswers || wait > MaxLimitWaitSeconds) {
-            FRefused.insert(Registry(registry));
+            FRefused.insert(RegistryOf(registry));
             result.Verdict.Kind = TVerdictKind::NotAnswered;
-            result.Refusal = Registry(registry) + " refused " + std::to_string(limits) +
+            result.Refusal = RegistryOf(registry) + " refused " + std::to_string(limits) +
                              (limits == 1 ? " question" : " questions") +
                              " in a row for its limit (the last asked for a wait of " + Seconds(wait) +
                              "). Its other names in this run were not asked; the next run asks them again.";
@@ -135,7 +129,7 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
     }
     // A query that failed left only its error's name in place of an answer: nothing to read.
     if (query == TQueryResult::Answered)
-        result.Verdict = ClassifyAnswer(answer, suffix, asked, FindWording(server.Wording));
+        result.Verdict = ClassifyAnswer(answer, suffix, asked, server.Wording);
     result.Answer = AnswerToShow(answer, suffix, result.Verdict);
     result.Source = server.Host;
     return result;

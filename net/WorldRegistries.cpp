@@ -1,5 +1,9 @@
 #include "WorldRegistries.h"
 
+#include <stdexcept>
+
+#include "Wordings.h"
+
 namespace {
 struct TWorldRow
 {
@@ -113,7 +117,10 @@ TWhoisServerTable WorldRegistries()
         TWhoisServer& server = table[row.Suffix];
         server.Host = row.Host;
         server.Port = row.Port;
-        server.Wording = row.Wording;
+        server.Wording = *row.Wording ? FindWording(row.Wording) : nullptr;
+        // A family's name mistyped here would leave the registry's answers to the old markers.
+        if (*row.Wording && !server.Wording)
+            throw std::logic_error(std::string("no wording family is called ") + row.Wording);
         server.Query = row.Query;
         server.SpacingMs = row.SpacingMs;
     }

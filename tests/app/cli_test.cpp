@@ -221,9 +221,10 @@ TEST_F(CliTest, ARegistryThatRefusesForItsLimitIsToldOfOnce)
     EXPECT_EQ(run.Out, "not-answered  alpha.com  (limited)\nnot-answered  bravo.com  (limited)\n"
                        "not-answered  charlie.com  (limited)\n");
     EXPECT_EQ(run.Err,
-              "sollentra-cli: 127.0.0.1 refused 1 question in a row for its limit (the last asked for "
-              "a wait of 3600 s). Its other names in this run were not asked; the next run asks them "
-              "again.\nsollentra-cli: 3 domains were not answered\n");
+              "sollentra-cli: 127.0.0.1:" + std::to_string(Server.Port()) +
+                  " refused 1 question in a row for its limit (the last asked for "
+                  "a wait of 3600 s). Its other names in this run were not asked; the next run asks them "
+                  "again.\nsollentra-cli: 3 domains were not answered\n");
 }
 
 TEST_F(CliTest, OfTwoSwitchesThatUndoEachOtherTheLastHolds)

@@ -509,7 +509,7 @@ TEST_F(ScanSession, ARunsFindsAndQuestionsAreSavedByItsEnd)
     EXPECT_TRUE(written.Contains("alpha"));
     EXPECT_TRUE(written.Contains("bravo"));
     const TRegistryBudgets budgets(Folder.File(TRegistryBudgets::FileName));
-    EXPECT_EQ(budgets.AskedToday("whois.nic.uk:43", std::time(nullptr)), 2);
+    EXPECT_EQ(budgets.AskedToday("whois.nic.uk", std::time(nullptr)), 2);
 }
 
 TEST_F(ScanSession, AWaitARegistryNamedHoldsItBackPastARestart)

@@ -113,7 +113,7 @@ class DnsFirstRun : public testing::Test
         registry.Host = "127.0.0.1";
         registry.Port = Registry.Port();
         registry.SpacingMs = 0;
-        registry.Wording = GenericWording;
+        registry.Wording = FindWording(GenericWording);
         registry.AnswerWaitMs = 300;
         TSessionSetup setup;
         setup.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));

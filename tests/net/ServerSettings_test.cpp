@@ -38,7 +38,7 @@ TEST(ServerSettings, KnownKeysOverrideAndTheRestIsRejected)
     EXPECT_EQ(servers.at(".info").Host, "") << "a rejected entry changes nothing";
     // A server or a service for a suffix the table lacks adds the suffix, its wording unknown.
     EXPECT_EQ(servers.at(".xyz").Host, "whois.nic.xyz");
-    EXPECT_EQ(servers.at(".xyz").Wording, "");
+    EXPECT_EQ(servers.at(".xyz").Wording, nullptr);
     EXPECT_EQ(servers.at(".example").RdapBase, "https://rdap.example/");
     EXPECT_EQ(servers.count(".zz"), 0u) << "a pace alone adds nothing";
     EXPECT_EQ(servers.at(".org").AnswerWaitMs, 30000);

@@ -127,7 +127,7 @@ TEST(SuffixTable, EverySuffixHasItsRegistryOrSaysItHasNone)
         const TWhoisServer& server = table.at(row.suffix);
         EXPECT_EQ(server.Host, row.host) << row.suffix;
         EXPECT_EQ(server.RdapBase, row.rdap) << row.suffix;
-        EXPECT_EQ(server.Wording, row.wording) << row.suffix;
+        EXPECT_EQ(server.Wording ? server.Wording->Name : "", row.wording) << row.suffix;
     }
     EXPECT_EQ(table.count(".blogspot.com"), 0u) << "private suffixes are not registries'";
     EXPECT_EQ(table.count(".ck"), 0u);
@@ -287,14 +287,10 @@ TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
         ClassifyAnswer("No Data Found\n", ".us", "spare.us", FindWording("generic-us")).Note.empty());
 }
 
-TEST(WorldWordings, EveryWorldRowNamesAWordingThatExists)
+TEST(WorldWordings, EveryWorldRowWithAServiceHasAWording)
 {
-    for (const auto& [suffix, row] : WorldRegistries()) {
-        if (row.Host.empty())
-            EXPECT_TRUE(row.Wording.empty()) << suffix;
-        else
-            EXPECT_NE(FindWording(row.Wording), nullptr) << suffix << ": " << row.Wording;
-    }
+    for (const auto& [suffix, row] : WorldRegistries())
+        EXPECT_EQ(row.Wording == nullptr, row.Host.empty()) << suffix;
 }
 
 } // namespace

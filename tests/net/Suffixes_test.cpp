@@ -53,9 +53,9 @@ TEST(Suffixes, OnlyThinRegistriesOfferMoreInfoAndSuffixesOfOneRegistryShareItsWo
     for (const auto& [suffix, server] : servers)
         EXPECT_EQ(server.MoreInfo, suffix == ".com" || suffix == ".net" || suffix == ".org") << suffix;
     EXPECT_EQ(RegistryOf(servers.at(".com")), RegistryOf(servers.at(".net")));
-    EXPECT_EQ(RegistryOf(servers.at(".co.uk")), "whois.nic.uk:43");
+    EXPECT_EQ(RegistryOf(servers.at(".co.uk")), "whois.nic.uk");
     EXPECT_NE(RegistryOf(servers.at(".org")), RegistryOf(servers.at(".com")));
-    EXPECT_EQ(RegistryOf(servers.at(".info")), "https://rdap.identitydigital.services/rdap/");
+    EXPECT_EQ(RegistryOf(servers.at(".info")), "rdap.identitydigital.services");
 }
 
 TEST(Suffixes, TrimAnswerCutsByCountAlone)

@@ -33,7 +33,7 @@ TWhoisServer Row(uint16_t whoisPort, std::string rdapBase = {}, std::string host
     row.Port = whoisPort;
     row.SpacingMs = 0;
     row.RdapBase = std::move(rdapBase);
-    row.Wording = GenericWording;
+    row.Wording = FindWording(GenericWording);
     return row;
 }
 
@@ -93,7 +93,9 @@ TEST_F(WhoisLookup, ARegistryThatKeepsRefusingIsGivenUpForTheRun)
         const TCheckResult first = lookup.Check("first");
         EXPECT_EQ(first.Verdict.Kind, TVerdictKind::NotAnswered) << c.what;
         EXPECT_EQ(first.Verdict.Reason, TNoAnswer::Limited) << c.what;
-        EXPECT_NE(first.Refusal.find("127.0.0.1 refused"), std::string::npos) << first.Refusal;
+        EXPECT_NE(first.Refusal.find("127.0.0.1:" + std::to_string(server.Port()) + " refused"),
+                  std::string::npos)
+            << first.Refusal;
         EXPECT_EQ(server.Connections(), c.asked) << c.what;
 
         const TCheckResult second = lookup.Check("second");

@@ -209,10 +209,11 @@ TEST_F(MainFormResultsTest, ADailyBudgetIsCountedAcrossStartsAndWarnedOfBeforeAR
     Prepare = [](TAppCoreSetup& setup) { setup.WhoisServers[".com"].DailyLimit = 3; };
     Restart();
     RunOver("alpha bravo\n", {Free()});
-    EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains("127.0.0.1: 1 of 3 questions left today"))
+    const QString registry = QStringLiteral("127.0.0.1:%1").arg(Server->Port());
+    EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains(registry + ": 1 of 3 questions left today"))
         << Find<QLabel>("StatusBar3")->toolTip().toStdString();
     Restart();
-    EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains("127.0.0.1: 1 of 3 questions left today"));
+    EXPECT_TRUE(Find<QLabel>("StatusBar3")->toolTip().contains(registry + ": 1 of 3 questions left today"));
 
     Answers.push_back({false, {}}); // the names of the last start stay unsaved
     LoadFile("charlie delta\n");
@@ -221,8 +222,9 @@ TEST_F(MainFormResultsTest, ADailyBudgetIsCountedAcrossStartsAndWarnedOfBeforeAR
     Click("SearchBtn");
     ASSERT_EQ(ShownTexts(TModalKind::Question).size(), 1);
     EXPECT_EQ(ShownTexts(TModalKind::Question)[0], "This run may ask more questions than a registry allows "
-                                                   "today.\n\n127.0.0.1: 1 question left today\n\nStart it "
-                                                   "anyway?");
+                                                   "today.\n\n" +
+                                                       registry +
+                                                       ": 1 question left today\n\nStart it anyway?");
     EXPECT_EQ(Form->Activity(), TActivity::Idle) << "No: the run does not start";
     Answers.push_back({true, {}});
     Run("SearchBtn");
