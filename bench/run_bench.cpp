@@ -132,7 +132,7 @@ class TBenchWindow
     }
     std::size_t Settled() const
     {
-        return Form->Session().Registered.Count() + Form->Session().Available.Count();
+        return Core->Session().Registered.Count() + Core->Session().Available.Count();
     }
 
   private:
@@ -290,7 +290,7 @@ int main(int argc, char* argv[])
         TBenchWindow window(std::move(multi));
         window.Load(dir + "/multi.txt");
         multiSeconds = window.Scan(10, &multiStallMs);
-        multiNotAnswered = window.Form->Session().NotAnswered.Count() + (4 * MultiNames - window.Settled());
+        multiNotAnswered = window.Core->Session().NotAnswered.Count() + (4 * MultiNames - window.Settled());
     }
     TIniCtrl().WriteStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"), {}, 64);
 

@@ -122,14 +122,16 @@ int main(int argc, char* argv[])
     TMainForm mainForm(core, std::move(window));
     TAboutBox aboutBox(&mainForm);
     TGinp addressDialog(&mainForm);
-    TIgnForm phraseDialog(&mainForm.OptForm());
-    bool saved = Save(mainForm, folder, "mainform.png") && Save(mainForm.OptForm(), folder, "options.png") &&
+    auto& options = *mainForm.findChild<TOptForm*>(QStringLiteral("OptForm"));
+    TIgnForm phraseDialog(&options);
+    bool saved = Save(mainForm, folder, "mainform.png") && Save(options, folder, "options.png") &&
                  Save(aboutBox, folder, "about.png") && Save(addressDialog, folder, "getinput.png") &&
                  Save(phraseDialog, folder, "ignword.png");
 
     mainForm.show();
-    mainForm.WebList().Add(QString::fromStdString(web.Base() + "garden.htm"));
-    mainForm.WebList().Choose(0);
+    auto& webList = *mainForm.findChild<TMRUList*>(QStringLiteral("Mru2"));
+    webList.Add(QString::fromStdString(web.Base() + "garden.htm"));
+    webList.Choose(0);
     WaitIdle(mainForm);
     saved = saved && Save(mainForm, folder, "mainform-web.png");
 

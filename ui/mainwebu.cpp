@@ -143,11 +143,6 @@ void TMainForm::ConnectHandlers()
     }
 }
 
-bool TMainForm::Animating() const
-{
-    return Animate1->Active();
-}
-
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A page still downloading is given up; nothing waits for it.

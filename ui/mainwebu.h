@@ -125,34 +125,19 @@ class TMainForm : public QMainWindow, private TScanEvents
     // status line when it is not the file itself ("Clipboard  - LOADED OK").
     void LoadScanFile(const QString& path, const QString& source = {});
 
-    const TScanSession& Session() const { return FSession; }
     TActivity Activity() const { return FActivity; }
-    // Whether a command is in progress (the busy animation plays).
-    bool Animating() const;
-    // The scan file loaded; empty while no source is.
-    const QString& ScanFileName() const { return Fod1FileName; }
-    // The folder of the caches and the scan file.
-    const QString& DataFolder() const { return FDataFolder; }
     // Whether the Available list holds names found since they were last saved or exported.
     bool HasUnsavedNames() const { return FUnsaved; }
-    // The domain the "Who Is?" panel shows, as name and suffix; none while it shows none.
-    std::optional<TResultEntry> PanelEntry() const { return FPanel; }
     // The suffixes a run checks every name under: "Type", then those ticked under "Suffixes…".
     std::vector<std::string> ScanSuffixes() const;
     // The options a command runs with, as the controls and the Options dialog hold them.
     TScanOptions ReadOptions() const;
-    // The Options dialog, created hidden right after the window and living as long as it.
-    TOptForm& OptForm() const { return *FOptForm; }
-    TMRUList& FileList() const { return *Mru1; }
-    TMRUList& WebList() const { return *Mru2; }
     const QString& WebAddress() const { return FWebAddress; }
-    TTrayIcon& TrayIcon() const { return *Tico; }
     // The update check's run counter: 0 until the options were first loaded.
     int RunCount() const { return FRunCount; }
     // Whether the control's hint shows: those that follow the window's hint switch hide theirs
     // while "Show Hints" is off.
     bool ShowsHint(const QWidget* control) const;
-    int SearchBtnImageIndex() const { return FSearchImageIndex; }
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -49,6 +49,7 @@ const TOptForm::TSwitch TOptForm::Switches[9] = {
 
 TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("OptForm"));
     setWindowTitle(QStringLiteral("Options"));
     CreateControls();
     // Until the store is read, the options stand at their defaults.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,12 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "Animate.h"
 #include "HttpTestServer.h"
+#include "MRUList.h"
 #include "Modal.h"
 #include "ResultView.h"
+#include "TrayIcon.h"
 #include "WhoisAnswers.h"
 #include "WhoisTestServer.h"
 #include "mainwebu.h"
+#include "optionu.h"
 
 inline void WriteText(const QString& fileName, const std::string& bytes)
 {
@@ -129,7 +134,7 @@ class TMainFormTest : public testing::Test
     }
     bool Cached(const std::string& name, const std::string& suffix = ".com")
     {
-        return const_cast<TScanSession&>(Form->Session()).IsCached(name, suffix);
+        return Core->Session().IsCached(name, suffix);
     }
     QString DataFile(const char* name) const { return Data.filePath(QLatin1String(name)); }
 

@@ -69,7 +69,7 @@ TEST_F(MainFormQuickTest, EnterChecksTheTextThenEveryLetterForTheStar)
     EXPECT_EQ(Registered().size(), 26);
     EXPECT_EQ(Find<QLineEdit>("QuickDom")->text(), "Micrz") << "the box keeps the last text checked";
     EXPECT_EQ(Text("StatusBar1"), "Ready...") << "no totals";
-    EXPECT_FALSE(Form->Animating());
+    EXPECT_FALSE(Find<TAnimate>("Animate1")->Active());
     EXPECT_FALSE(Find<QLineEdit>("QuickDom")->isReadOnly());
 }
 

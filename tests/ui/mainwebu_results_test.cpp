@@ -253,7 +253,7 @@ TEST_F(MainFormResultsTest, ALoadAsksBeforeItReplacesNamesNotSaved)
     Answers.push_back({true, next});
     Run("CheckitBtn");
     EXPECT_EQ(ReadText(saved), "alpha\r\n");
-    EXPECT_EQ(Form->ScanFileName(), next);
+    EXPECT_EQ(Text("FileLab"), "File : " + next + " - LOADED OK");
     EXPECT_TRUE(Available().isEmpty());
 
     // No: loaded without a save; and once nothing is unsaved, nothing is asked.
@@ -263,7 +263,7 @@ TEST_F(MainFormResultsTest, ALoadAsksBeforeItReplacesNamesNotSaved)
     Answers.push_back({true, next});
     Run("CheckitBtn");
     EXPECT_EQ(ShownTexts(TModalKind::YesNoCancel).size(), 1);
-    EXPECT_EQ(Form->ScanFileName(), next);
+    EXPECT_EQ(Text("FileLab"), "File : " + next + " - LOADED OK");
     Shown.clear();
     Answers.push_back({true, next});
     Run("CheckitBtn");

@@ -30,7 +30,7 @@ class MainFormShellTest : public TMainFormTest
     }
 
     // Picks an entry from the drop-down of "Load &File".
-    void PickRecentFile(int index) { Form->FileList().Menu()->actions().at(index)->trigger(); }
+    void PickRecentFile(int index) { Find<TMRUList>("Mru1")->Menu()->actions().at(index)->trigger(); }
 
     static void Check(QDialog& dialog, const char* box, bool checked)
     {
@@ -47,14 +47,14 @@ TEST_F(MainFormShellTest, FirstStartUsesTheDefaultsAndWritesOnlyAtExit)
     EXPECT_TRUE(Find<QCheckBox>("StripNumChk")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>("StripHash")->isChecked());
     EXPECT_EQ(Form->RunCount(), 2);
-    EXPECT_TRUE(Form->OptForm().NeverTwiceActive());
-    EXPECT_FALSE(Form->OptForm().IgnoreWordsActive());
-    EXPECT_FALSE(Form->Session().Registered.Sorted());
-    EXPECT_TRUE(Form->TrayIcon().Active());
+    EXPECT_TRUE(Find<TOptForm>("OptForm")->NeverTwiceActive());
+    EXPECT_FALSE(Find<TOptForm>("OptForm")->IgnoreWordsActive());
+    EXPECT_FALSE(Core->Session().Registered.Sorted());
+    EXPECT_TRUE(Find<TTrayIcon>("Tico")->Active());
     EXPECT_TRUE(Form->ShowsHint(Find<QWidget>("LB1")));
-    EXPECT_TRUE(Form->OptForm().TimeoutActive());
+    EXPECT_TRUE(Find<TOptForm>("OptForm")->TimeoutActive());
     EXPECT_EQ(Form->windowTitle(), "Kavimor - Sollentra");
-    EXPECT_TRUE(Form->FileList().Items().isEmpty());
+    EXPECT_TRUE(Find<TMRUList>("Mru1")->Items().isEmpty());
 
     Find<QCheckBox>("StripHash")->setChecked(false);
     Form.reset();
@@ -129,17 +129,17 @@ TEST_F(MainFormShellTest, ConfirmedOptionsTakeEffectAtOnce)
     EXPECT_FALSE(Form->ShowsHint(Find<QWidget>("SearchBtn")));
     for (const char* ownSwitch : {"QuickDom", "StatusBar1", "StatusBar2", "FileLab"})
         EXPECT_TRUE(Form->ShowsHint(Find<QWidget>(ownSwitch))) << ownSwitch;
-    EXPECT_TRUE(Form->Session().Registered.Sorted());
-    EXPECT_TRUE(Form->Session().Available.Sorted());
-    EXPECT_FALSE(Form->TrayIcon().Active());
-    EXPECT_FALSE(Form->OptForm().NeverTwiceActive());
-    EXPECT_FALSE(Form->OptForm().TimeoutActive());
+    EXPECT_TRUE(Core->Session().Registered.Sorted());
+    EXPECT_TRUE(Core->Session().Available.Sorted());
+    EXPECT_FALSE(Find<TTrayIcon>("Tico")->Active());
+    EXPECT_FALSE(Find<TOptForm>("OptForm")->NeverTwiceActive());
+    EXPECT_FALSE(Find<TOptForm>("OptForm")->TimeoutActive());
 
     ConfirmOptions([](QDialog& dialog) { Check(dialog, "SortAlpha", false); });
-    EXPECT_TRUE(Form->Session().Registered.Sorted()) << "sorted lists stay sorted until the program ends";
+    EXPECT_TRUE(Core->Session().Registered.Sorted()) << "sorted lists stay sorted until the program ends";
     Restart();
     Form->show();
-    EXPECT_FALSE(Form->Session().Registered.Sorted());
+    EXPECT_FALSE(Core->Session().Registered.Sorted());
 }
 
 TEST_F(MainFormShellTest, AStoreThatCannotBeWrittenAtExitCostsNeitherCacheNorScanFile)
@@ -161,16 +161,16 @@ TEST_F(MainFormShellTest, RecentFilesAreKeptAndReloaded)
 {
     LoadFile("alpha\n");
     const QString path = Folder.filePath("words.txt");
-    EXPECT_EQ(Form->FileList().Items(), QStringList{path});
+    EXPECT_EQ(Find<TMRUList>("Mru1")->Items(), QStringList{path});
     Restart();
-    EXPECT_EQ(Form->FileList().Items(), QStringList{path});
-    Form->WebList().Add("http://example.com/");
+    EXPECT_EQ(Find<TMRUList>("Mru1")->Items(), QStringList{path});
+    Find<TMRUList>("Mru2")->Add("http://example.com/");
 
     PickRecentFile(0);
     WaitIdle();
     EXPECT_EQ(Text("FileLab"), "File : " + path + " - LOADED OK");
     Restart();
-    EXPECT_EQ(Form->WebList().Items(), QStringList{"http://example.com/"});
+    EXPECT_EQ(Find<TMRUList>("Mru2")->Items(), QStringList{"http://example.com/"});
 
     QFile::remove(path);
     const QString before = Text("FileLab");
@@ -276,8 +276,8 @@ TEST_F(MainFormShellTest, AValueThatCannotBeReadFallsBackAloneAndIsNamedOnce)
         QStringList{
             "These settings could not be read and were replaced by their defaults:\nSort Alpha/Active"});
     EXPECT_TRUE(ShownTexts(TModalKind::Error).isEmpty());
-    EXPECT_FALSE(Form->OptForm().SortAlphaActive()) << "the default";
-    EXPECT_TRUE(Form->OptForm().IgnoreWordsActive()) << "the others still apply";
+    EXPECT_FALSE(Find<TOptForm>("OptForm")->SortAlphaActive()) << "the default";
+    EXPECT_TRUE(Find<TOptForm>("OptForm")->IgnoreWordsActive()) << "the others still apply";
     EXPECT_FALSE(Find<QCheckBox>("StripHash")->isChecked());
     Find<QLineEdit>("QuickDom")->setText("moved");
     Run("QuickSearchBtn");

@@ -85,9 +85,10 @@ TEST_F(MainFormRunTest, LoadingAFileShowsItAndBlinksStart)
 
     auto* timer = Form->findChild<QTimer*>("SrchReadyTimer");
     ASSERT_TRUE(timer->isActive());
-    const int before = Form->SearchBtnImageIndex();
+    const QImage before = Find<QPushButton>("SearchBtn")->icon().pixmap(16).toImage();
     QTest::qWait(900);
-    EXPECT_NE(Form->SearchBtnImageIndex(), before) << "the start button blinks";
+    EXPECT_NE(Find<QPushButton>("SearchBtn")->icon().pixmap(16).toImage(), before)
+        << "the start button blinks";
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(Find<QPushButton>("SearchBtn"), &enter);
     EXPECT_FALSE(timer->isActive()) << "the pointer on the button stops the blink";
@@ -109,7 +110,7 @@ TEST_F(MainFormRunTest, RunFilesEachNameOnceAndShowsTotals)
     EXPECT_EQ(Text("StatusBar2"), "Total available 4");
     EXPECT_EQ(Text("Label3").toStdString(), ShownFree("delta.com"));
     EXPECT_EQ(Find<QProgressBar>("PB1")->text(), "100%");
-    EXPECT_FALSE(Form->Animating());
+    EXPECT_FALSE(Find<TAnimate>("Animate1")->Active());
 }
 
 // A server that closes without a word used to file every name as registered, and cache it, so a
@@ -242,7 +243,7 @@ TEST_F(MainFormRunTest, StopExitAndCloseCutAHangingQuestionShort)
         EXPECT_TRUE(Registered().isEmpty()) << c.what;
         EXPECT_TRUE(Available().isEmpty()) << c.what;
         EXPECT_FALSE(Cached("alpha")) << c.what << ": the name asked is filed nowhere";
-        EXPECT_FALSE(Form->Animating()) << c.what;
+        EXPECT_FALSE(Find<TAnimate>("Animate1")->Active()) << c.what;
         EXPECT_EQ(Text("StatusBar1"), "Total registered 0") << c.what;
         QTest::qWait(20);
         EXPECT_EQ(Form->isVisible(), how == "stop") << c.what;
@@ -282,7 +283,7 @@ TEST_F(MainFormRunTest, AScanFileThatCannotBeReadLeavesTheWindowIdle)
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0].Kind, TModalKind::Error);
     EXPECT_TRUE(Shown[0].Text.contains("words.txt"));
-    EXPECT_FALSE(Form->Animating());
+    EXPECT_FALSE(Find<TAnimate>("Animate1")->Active());
     EXPECT_TRUE(Find<QWidget>("CheckitBtn")->isEnabled());
 
     LoadFile("alpha\n");
@@ -405,7 +406,7 @@ TEST_F(MainFormRunTest, OnlyARegularFileIsTakenAsAScanFile)
         EXPECT_EQ(Form->Activity(), TActivity::Idle) << path.toStdString() << ": nothing is counted";
         EXPECT_EQ(ShownTexts(TModalKind::Information),
                   QStringList{path + " is not a regular file, so it cannot be scanned."});
-        EXPECT_TRUE(Form->ScanFileName().isEmpty());
+        EXPECT_FALSE(Text("FileLab").contains("LOADED OK"));
     }
 }
 
@@ -423,7 +424,7 @@ TEST_F(MainFormRunTest, CountingABigFileHoldsNothingUpAndStopEndsIt)
     EXPECT_EQ(Form->Activity(), TActivity::Loading) << "counted in the background";
     Click("CancelBtn");
     WaitIdle();
-    EXPECT_TRUE(Form->ScanFileName().isEmpty()) << "a stopped count loads nothing";
+    EXPECT_FALSE(Text("FileLab").contains("LOADED OK")) << "a stopped count loads nothing";
     EXPECT_EQ(Text("StatusBar3"), "Ready...");
 }
 

@@ -55,7 +55,7 @@ TEST_F(MainFormWebTest, APageLoadsAsTheScanFileAndAScanRunsOverIt)
     EXPECT_EQ(Text("FileLab"), "Web page : " + Page("index.htm") + " - LOADED OK");
     EXPECT_EQ(ReadText(DataFile("scanfile.txt")), "Intro \r\nalpha & bravo\r\ncharlie\r\n");
     EXPECT_EQ(Text("StatusBar2"), "3 lines..");
-    EXPECT_EQ(Form->WebList().Items(), QStringList{Page("index.htm")});
+    EXPECT_EQ(Find<TMRUList>("Mru2")->Items(), QStringList{Page("index.htm")});
     EXPECT_EQ(Web.Requests().at(0).substr(0, 20), "GET /index.htm HTTP/");
 
     Serve({TWhoisTestServer::Answer(FreeComAnswer())});
@@ -145,7 +145,7 @@ TEST_F(MainFormWebTest, CancelLoadsNothingAndARecentPageLoadsAtOnce)
     AnswerDialog(Page("a.htm"), true);
     Click("SpeedButton2");
     EXPECT_EQ(Form->Activity(), TActivity::Idle);
-    EXPECT_TRUE(Form->WebList().Items().isEmpty());
+    EXPECT_TRUE(Find<TMRUList>("Mru2")->Items().isEmpty());
     EXPECT_TRUE(Web.Requests().empty());
 
     AnswerDialog(Page("a.htm"));
@@ -154,11 +154,11 @@ TEST_F(MainFormWebTest, CancelLoadsNothingAndARecentPageLoadsAtOnce)
     AnswerDialog(Page("b.htm"));
     Click("SpeedButton2");
     WaitForLoad();
-    EXPECT_EQ(Form->WebList().Items(), (QStringList{Page("b.htm"), Page("a.htm")}));
+    EXPECT_EQ(Find<TMRUList>("Mru2")->Items(), (QStringList{Page("b.htm"), Page("a.htm")}));
 
-    Form->WebList().Choose(1);
+    Find<TMRUList>("Mru2")->Choose(1);
     WaitForLoad();
-    EXPECT_EQ(Form->WebList().Items(), (QStringList{Page("a.htm"), Page("b.htm")}));
+    EXPECT_EQ(Find<TMRUList>("Mru2")->Items(), (QStringList{Page("a.htm"), Page("b.htm")}));
     EXPECT_EQ(Text("FileLab"), "Web page : " + Page("a.htm") + " - LOADED OK");
     EXPECT_EQ(Web.Requests().size(), 3u);
 }

@@ -188,7 +188,6 @@ TEST_F(MainFormWhoisTest, ThePanelShowsTheNameUnderTheSuffixItWasCheckedUnder)
     Pick(0);
     EXPECT_EQ(Caption(), "WhoIs - www.error.com");
     EXPECT_TRUE(Text("Label3").contains("WWW.ERROR.COM IS REGISTERED"));
-    EXPECT_EQ(Form->PanelEntry()->Suffix, ".com");
 }
 
 // Clicks and arrow keys in Available used to leave the panel on another name while "Register
