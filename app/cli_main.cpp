@@ -6,9 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,11 +19,10 @@
 
 #include "AppCore.h"
 #include "CliCheck.h"
-#include "HttpGrabber.h"
 #include "Idn.h"
 #include "IniCtrl.h"
 #include "NsResolver.h"
-#include "PageToText.h"
+#include "PageFetch.h"
 #include "QuickSearch.h"
 #include "ScanFileReader.h"
 #include "SuffixTable.h"
@@ -59,29 +56,6 @@ void Warn(const std::vector<std::string>& warnings)
 {
     for (const std::string& warning : warnings)
         std::cerr << "sollentra-cli: warning: " << warning << '\n';
-}
-
-// One download through the grabber, on this thread's loop: the body, or none with why.
-std::optional<std::string> Download(const std::string& url, std::int64_t maxBytes, std::string& why)
-{
-    THttpGrabber grabber;
-    grabber.Agent = Agent;
-    grabber.Url = url;
-    grabber.MaxBodyBytes = maxBytes;
-    std::optional<std::string> body;
-    QEventLoop loop;
-    grabber.OnDoneStream = [&](THttpGrabber&, int32_t, const std::string& stream, int32_t,
-                               const std::string&) {
-        body = stream;
-        loop.quit();
-    };
-    grabber.OnError = [&](THttpGrabber&, int32_t, const std::string&, const std::string& error) {
-        why = error;
-        loop.quit();
-    };
-    grabber.Start(0);
-    loop.exec();
-    return body;
 }
 
 // Why the open descriptor of a source is none to read words from; empty when it is: a regular
@@ -164,6 +138,7 @@ TAppCoreSetup CoreSetup(TNsResolverFactory resolver = {})
     TAppCoreSetup setup;
     setup.SuffixSources = TSuffixSources{};
     setup.MakeNsResolver = std::move(resolver);
+    setup.Agent = Agent;
     return setup;
 }
 
@@ -217,7 +192,7 @@ int UpdateSuffixes(const QCommandLineParser& parser)
     const std::string address = parser.isSet("bootstrap-url") ? Local(parser.value("bootstrap-url"))
                                                               : TSuffixSources{}.BootstrapAddress;
     std::string why;
-    const std::optional<std::string> body = Download(address, MaxBootstrapBytes, why);
+    const std::optional<std::string> body = Download(address, MaxBootstrapBytes, Agent, why);
     if (!body) {
         std::cerr << "sollentra-cli: the suffix list could not be updated: " << why
                   << ". The list in use stays.\n";
@@ -369,8 +344,7 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     if (sources.isEmpty() && names.isEmpty())
         return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
 
-    // The sources: files as they are, standard input as a stream, web pages as their text.
-    QTemporaryDir pages;
+    // The sources as they are named: the session reads each, a web page as its text.
     TScanRequest run;
     run.Command = TScanCommand::Run;
     run.Suffixes = *suffixes;
@@ -381,32 +355,16 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
                 std::cerr << "sollentra-cli: cannot read standard input: " << problem << '\n';
                 return CliBadInput;
             }
-            run.ScanFiles.push_back("/dev/stdin");
+            run.Sources.push_back({TSourceKind::StandardInput, {}});
         } else if (IsAddress(source)) {
-            const std::optional<std::string> page =
-                Download(Local(source), THttpGrabber::DefaultMaxBodyBytes, why);
-            if (!page) {
-                std::cerr << "sollentra-cli: the web page " << Local(source)
-                          << " could not be loaded: " << why << '\n';
-                return CliBadInput;
-            }
-            const QString file = pages.filePath(QString::number(run.ScanFiles.size()) + ".txt");
-            QSaveFile text(file);
-            const std::string words = ConvertPageToText(*page);
-            if (!text.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-                text.write(words.data(), qint64(words.size())) < 0 || !text.commit()) {
-                std::cerr << "sollentra-cli: cannot keep the text of " << Local(source) << ": "
-                          << Local(text.errorString()) << '\n';
-                return CliBadInput;
-            }
-            run.ScanFiles.push_back(Local(file));
+            run.Sources.push_back({TSourceKind::WebPage, Local(source)});
         } else {
             const std::string path = Local(source);
             if (const std::string problem = PathProblem(path); !problem.empty()) {
                 std::cerr << "sollentra-cli: cannot read " << path << ": " << problem << '\n';
                 return CliBadInput;
             }
-            run.ScanFiles.push_back(path);
+            run.Sources.push_back({TSourceKind::File, path});
         }
     }
     setup.Progress = ::isatty(STDERR_FILENO) != 0;
@@ -420,13 +378,14 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     {
     };
     if (rationed)
-        for (const std::string& file : run.ScanFiles)
-            if (::stat(file.c_str(), &source) == 0 && S_ISREG(source.st_mode))
-                if (const auto size = TScanFileReader::Measure(file)) {
+        for (const TScanSource& file : run.Sources)
+            if (file.Kind == TSourceKind::File && ::stat(file.Value.c_str(), &source) == 0 &&
+                S_ISREG(source.st_mode))
+                if (const auto size = TScanFileReader::Measure(file.Value)) {
                     setup.SourceLines += size->Lines;
                     words += size->Words;
                 }
-    if (!run.ScanFiles.empty())
+    if (!run.Sources.empty())
         setup.Requests.push_back(run);
     for (const QString& name : names)
         for (const std::string& suffix : *suffixes) {

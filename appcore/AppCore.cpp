@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "IniCtrl.h"
+#include "PageFetch.h"
 #include "ServerSettings.h"
 #include "WhoisLookup.h"
 
@@ -39,6 +40,7 @@ TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, TApp
     session.Stages = std::move(setup.Stages);
     if (setup.MakeNsResolver)
         session.Stages.push_back(DnsStage(setup.MakeNsResolver));
+    session.FetchPage = PageTextFetcher(setup.Agent);
     session.CacheFolder = Utf8(dataFolder);
     // From the workers' threads: the drain runs on the core's.
     session.Wake = [core] {

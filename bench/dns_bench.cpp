@@ -83,7 +83,7 @@ TOutcome RunOnce(const std::filesystem::path& folder, TWhoisTestServer& registry
     TScanSession session(std::move(setup));
 
     TScanRequest request;
-    request.ScanFiles = {(folder / "names.txt").string()};
+    request.Sources = {{TSourceKind::File, (folder / "names.txt").string()}};
     request.Suffixes = {".co.uk"};
     request.Options.DnsFirst = dnsFirst;
     TRecorder events;

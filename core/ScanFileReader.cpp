@@ -34,9 +34,21 @@ TScanFileReader::TScanFileReader(const std::string& fileName, TEnd end, const TS
         FOpenSize = std::size_t(status.st_size);
 }
 
+TScanFileReader::TScanFileReader(std::string text, TInMemory)
+    : FFileName("the text"), FFile(-1), FStop(nullptr), FBuffer(text.begin(), text.end()), FEnd(text.size()),
+      FEndMark('\n'), FRead(text.size())
+{
+}
+
+std::unique_ptr<TScanFileReader> TScanFileReader::FromText(std::string text)
+{
+    return std::unique_ptr<TScanFileReader>(new TScanFileReader(std::move(text), TInMemory{}));
+}
+
 TScanFileReader::~TScanFileReader()
 {
-    ::close(FFile);
+    if (FFile >= 0)
+        ::close(FFile);
 }
 
 void TScanFileReader::SkipByteOrderMark()
@@ -53,6 +65,8 @@ bool TScanFileReader::FillBuffer()
 {
     FPos = 0;
     FEnd = 0;
+    if (FFile < 0)
+        return false; // a text is in the buffer from the start
     for (;;) {
         // What has arrived, not a whole block: a line typed or piped in is read when it comes.
         const ssize_t got = ::read(FFile, FBuffer.data(), FBuffer.size());

@@ -43,6 +43,8 @@ class TScanFileReader
     // A wait for a pipe's data ends at stop, as the end of the file.
     explicit TScanFileReader(const std::string& fileName, TEnd end = TEnd::AtCtrlZ,
                              const TStopSignal* stop = nullptr);
+    // Reads text held whole in memory, by the same rules; every byte of it is data.
+    static std::unique_ptr<TScanFileReader> FromText(std::string text);
     ~TScanFileReader();
     TScanFileReader(const TScanFileReader&) = delete;
     TScanFileReader& operator=(const TScanFileReader&) = delete;
@@ -68,11 +70,15 @@ class TScanFileReader
     static std::optional<TSize> Measure(const std::string& fileName, const TStopSignal* stop = nullptr);
 
   private:
+    struct TInMemory
+    {
+    };
+    TScanFileReader(std::string text, TInMemory);
     bool FillBuffer();
     void SkipByteOrderMark();
 
     std::string FFileName;
-    int FFile; // opened without blocking: a FIFO without a writer must not hold the open
+    int FFile; // opened without blocking: a FIFO without a writer must not hold the open; -1 for a text
     const TStopSignal* FStop;
     std::vector<char> FBuffer;
     std::size_t FPos = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Candidates.h"
+#include "ScanSource.h"
 
 // The options in force for one command, as they stood when it started.
 struct TScanOptions
@@ -39,8 +40,8 @@ enum class TScanCommand
 struct TScanRequest
 {
     TScanCommand Command = TScanCommand::Run;
-    // Run: the files whose lines are read, in order ("/dev/stdin" reads standard input).
-    std::vector<std::string> ScanFiles;
+    // Run: the sources whose lines are read, in order.
+    std::vector<TScanSource> Sources;
     // QuickSearch: the typed text; Recheck: the name; MoreInfo: the name of the domain.
     std::string Typed;
     bool Suggest = false; // QuickSearch: "Suggest cool domain name"

@@ -67,7 +67,8 @@ std::string TScanSession::Start(TScanRequest request)
     const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     switch (request.Command) {
     case TScanCommand::Run:
-        if (request.ScanFiles.empty() || request.ScanFiles.front().empty())
+        if (request.Sources.empty() ||
+            (request.Sources.front().Kind == TSourceKind::File && request.Sources.front().Value.empty()))
             return "You must load text file or web page first.";
         break;
     case TScanCommand::QuickSearch:

@@ -41,6 +41,8 @@ struct TSessionSetup
     TLookupFactory MakeLookup;
     // The stages a run's names pass, in order, before their registry is asked.
     std::vector<TStageFactory> Stages;
+    // How a web page named as a source is had; none refuses web pages.
+    TPageFetcher FetchPage;
     // Where the cache files are kept.
     std::filesystem::path CacheFolder;
     // Called, from any thread, when events wait to be drained; the owner then calls Drain on its

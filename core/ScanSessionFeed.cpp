@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-
 #include "Candidates.h"
 #include "Idn.h"
 #include "QuickSearch.h"
@@ -128,63 +126,48 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
 
     // The progress is told by the bytes read: counting the lines first would read every file twice,
     // and a pipe's data once counted is gone.
-    std::uint64_t sourceBytes = 0;
-    for (const std::string& fileName : request.ScanFiles) {
-        struct stat source
-        {
-        };
-        if (::stat(fileName.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
-            sourceBytes = 0;
-            break;
-        }
-        sourceBytes += std::uint64_t(source.st_size);
-    }
-    run->SourceBytes.store(sourceBytes, std::memory_order_release);
+    run->SourceBytes.store(TSourceReader::KnownSize(request.Sources).value_or(0), std::memory_order_release);
 
     TSeenNames seen;
     std::size_t lines = 0;
-    std::uint64_t bytesBefore = 0; // of the files read whole
     std::string line;
     std::string_view word;
-    for (const std::string& fileName : request.ScanFiles) {
-        TScanFileReader reader(fileName, TScanFileReader::TEnd::AtCtrlZ, &run->Stop);
-        while (reader.ReadLine(line)) {
-            if (run->Stop.Raised())
-                return;
-            ++lines;
-            // A line of 8-bit text that is not UTF-8 was written in Latin-1.
-            if (options.International && !IsUtf8(line))
-                line = Latin1ToUtf8(line);
-            TFieldWalker words(line, ' ');
-            while (words.Next(word)) {
-                TCandidate name = CleanWord(word, allowed, options.International);
-                if (options.IgnoreWords)
-                    ApplyIgnoreList(name.Name, phrases, options.IgnoreWay);
-                if (name.Name.empty() || !NameLengthPasses(name.Name, options.MaxChars, options.MinChars))
+    TSourceReader reader(request.Sources, FSetup.FetchPage, run->Stop);
+    while (reader.ReadLine(line)) {
+        if (run->Stop.Raised())
+            return;
+        ++lines;
+        // A line of 8-bit text that is not UTF-8 was written in Latin-1.
+        if (options.International && !IsUtf8(line))
+            line = Latin1ToUtf8(line);
+        TFieldWalker words(line, ' ');
+        while (words.Next(word)) {
+            TCandidate name = CleanWord(word, allowed, options.International);
+            if (options.IgnoreWords)
+                ApplyIgnoreList(name.Name, phrases, options.IgnoreWay);
+            if (name.Name.empty() || !NameLengthPasses(name.Name, options.MaxChars, options.MinChars))
+                continue;
+            const std::string& asked = name.AskedName();
+            for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
+                const std::string& suffix = request.Suffixes[i];
+                // One question per domain per run: a repeat would spend a registry's ration.
+                if (!seen.Insert(asked, suffix))
                     continue;
-                const std::string& asked = name.AskedName();
-                for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
-                    const std::string& suffix = request.Suffixes[i];
-                    // One question per domain per run: a repeat would spend a registry's ration.
-                    if (!seen.Insert(asked, suffix))
-                        continue;
-                    const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(asked);
-                    if (!dispatch({run,
-                                   cached ? TQuestionKind::Cached : TQuestionKind::Ask,
-                                   name.Name,
-                                   name.Asked,
-                                   suffix,
-                                   {},
-                                   lines,
-                                   caches[i],
-                                   nullptr}))
-                        return;
-                }
+                const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(asked);
+                if (!dispatch({run,
+                               cached ? TQuestionKind::Cached : TQuestionKind::Ask,
+                               name.Name,
+                               name.Asked,
+                               suffix,
+                               {},
+                               lines,
+                               caches[i],
+                               nullptr}))
+                    return;
             }
-            run->BytesFed.store(bytesBefore + reader.Consumed(), std::memory_order_relaxed);
-            run->LinesFed.store(lines, std::memory_order_release);
         }
-        bytesBefore += reader.Consumed();
+        run->BytesFed.store(reader.Consumed(), std::memory_order_relaxed);
+        run->LinesFed.store(lines, std::memory_order_release);
     }
 }
 

@@ -188,7 +188,7 @@ void TMainForm::SearchBtnClick()
 {
     TScanRequest request;
     request.Command = TScanCommand::Run;
-    request.ScanFiles = {Bytes(Fod1FileName)};
+    request.Sources = {{TSourceKind::File, Bytes(Fod1FileName)}};
     request.Suffixes = ScanSuffixes();
     request.Options = ReadOptions();
     // A registry that rations its answers is warned of before the run spends what is left.

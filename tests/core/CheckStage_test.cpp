@@ -68,7 +68,7 @@ TEST(CheckStage, ANameAStageSettlesIsFiledWithItsEvidenceAndNeverAsked)
     TScanSession session(std::move(setup));
     WriteFile(folder.File("scan.txt"), "alpha bravo charlie\n");
     TScanRequest request;
-    request.ScanFiles = {folder.File("scan.txt")};
+    request.Sources = {{TSourceKind::File, folder.File("scan.txt")}};
     request.Suffixes = {".com"};
     ASSERT_EQ(session.Start(request), "");
     TEnds events;

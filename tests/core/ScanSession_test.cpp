@@ -208,7 +208,7 @@ class ScanSession : public testing::Test
     {
         WriteFile(ScanFile, text);
         TScanRequest request;
-        request.ScanFiles = {ScanFile};
+        request.Sources = {{TSourceKind::File, ScanFile}};
         request.Suffixes = std::move(suffixes);
         request.Options = Options;
         ASSERT_EQ(Session->Start(request), "");
@@ -336,7 +336,7 @@ TEST_F(ScanSession, AStopEndsTheQuestionsInFlightAtOnceAndFilesThemNowhere)
     Script.Hanging = {"hangs"};
     WriteFile(ScanFile, "first hangs third\nfourth\n");
     TScanRequest request;
-    request.ScanFiles = {ScanFile};
+    request.Sources = {{TSourceKind::File, ScanFile}};
     request.Suffixes = {".com", ".net"};
     ASSERT_EQ(Session->Start(request), "");
     while (AskedCount() < 4)
@@ -365,7 +365,7 @@ TEST_F(ScanSession, AnOwnerThatDoesNotDrainHoldsTheWorkersBackAndLosesNothing)
     constexpr std::size_t Count = 3 * TScanSession::MaxUndelivered;
     WriteFile(ScanFile, DistinctNames(Count));
     TScanRequest request;
-    request.ScanFiles = {ScanFile};
+    request.Sources = {{TSourceKind::File, ScanFile}};
     request.Suffixes = {".com"};
     request.Options.UseCache = false;
     ASSERT_EQ(Session->Start(request), "");
@@ -388,7 +388,7 @@ TEST_F(ScanSession, ARegistryThatAnswersNothingHoldsNoOtherBack)
     WriteFile(ScanFile, DistinctNames(Count));
     Script.HangingRegistries = {"whois.net"};
     TScanRequest request;
-    request.ScanFiles = {ScanFile};
+    request.Sources = {{TSourceKind::File, ScanFile}};
     request.Suffixes = {".net", ".com"};
     request.Options.UseCache = false;
     ASSERT_EQ(Session->Start(request), "");
@@ -439,7 +439,7 @@ TEST_F(ScanSession, AnEmptyFileEndsAtOnceAndAnUnreadableOneSaysWhich)
     EXPECT_EQ(Events.Ends.back().Error, "");
 
     TScanRequest request;
-    request.ScanFiles = {Folder.File("gone.txt")};
+    request.Sources = {{TSourceKind::File, Folder.File("gone.txt")}};
     request.Suffixes = {".com"};
     ASSERT_EQ(Session->Start(request), "");
     WaitForEnd();

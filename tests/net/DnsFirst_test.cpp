@@ -142,7 +142,7 @@ class DnsFirstRun : public testing::Test
     {
         std::ofstream(Folder / "scan.txt") << text;
         TScanRequest request;
-        request.ScanFiles = {(Folder / "scan.txt").string()};
+        request.Sources = {{TSourceKind::File, (Folder / "scan.txt").string()}};
         request.Suffixes = {".co.uk"};
         request.Options.DnsFirst = dnsFirst;
         ASSERT_EQ(Session->Start(request), "");
