@@ -79,7 +79,7 @@ TDeadline DeadlineIn(std::chrono::milliseconds milliseconds)
     return TWaitClock::now() + milliseconds;
 }
 
-std::optional<TDeadline> TPacer::SharedTurn(const std::string& server, std::chrono::milliseconds spacing)
+int TPacer::LockedFile(const std::string& server)
 {
     auto [entry, added] = FFiles.try_emplace(server);
     if (added) {
@@ -93,32 +93,60 @@ std::optional<TDeadline> TPacer::SharedTurn(const std::string& server, std::chro
     }
     const int file = entry->second.Get();
     if (file < 0)
-        return std::nullopt;
+        return -1;
     int locked;
     while ((locked = ::flock(file, LOCK_EX)) != 0 && errno == EINTR) {
     }
-    if (locked != 0)
-        return std::nullopt;
-    // The steady clock counts from the machine's start, the same for every process; a turn from
-    // before a restart, far ahead of now, is no turn.
+    return locked == 0 ? file : -1;
+}
+
+namespace {
+// The last turn the file holds. The steady clock counts from the machine's start, the same for
+// every process; a turn from before a restart, far ahead of now, is no turn.
+TDeadline TurnIn(int file, TDeadline now)
+{
     std::int64_t taken = 0;
-    const auto now = TWaitClock::now();
     if (::pread(file, &taken, sizeof taken, 0) != sizeof taken ||
         TDeadline(TWaitClock::duration(taken)) > now + std::chrono::minutes(10))
         taken = 0;
-    const TDeadline turn = std::max(now, TDeadline(TWaitClock::duration(taken)) + spacing);
-    taken = turn.time_since_epoch().count();
+    return TDeadline(TWaitClock::duration(taken));
+}
+
+bool KeepTurn(int file, TDeadline turn)
+{
+    const std::int64_t taken = turn.time_since_epoch().count();
     const bool kept = ::pwrite(file, &taken, sizeof taken, 0) == sizeof taken;
     ::flock(file, LOCK_UN);
-    if (!kept)
+    return kept;
+}
+} // namespace
+
+std::optional<TDeadline> TPacer::SharedTurn(const std::string& server, std::chrono::milliseconds spacing)
+{
+    const int file = LockedFile(server);
+    if (file < 0)
+        return std::nullopt;
+    const auto now = TWaitClock::now();
+    const TDeadline turn = std::max(now, TurnIn(file, now) + spacing);
+    if (!KeepTurn(file, turn))
         return std::nullopt;
     return turn;
 }
 
+void TPacer::Hold(const std::string& server, TDeadline until)
+{
+    TWaitClock::time_point& last = FLast[server];
+    last = std::max(last, until);
+    if (FFolder.empty())
+        return;
+    if (const int file = LockedFile(server); file >= 0)
+        KeepTurn(file, std::max(TurnIn(file, TWaitClock::now()), until));
+}
+
 bool TPacer::Pace(const std::string& server, int spacingMs, const TStopSignal* stop)
 {
-    if (spacingMs <= 0)
-        return true;
+    // Even a server asked without spacing may have asked for a wait.
+    spacingMs = std::max(spacingMs, 0);
     if (!FFolder.empty())
         if (const std::optional<TDeadline> turn = SharedTurn(server, std::chrono::milliseconds(spacingMs)))
             return SleepUntil(*turn, stop);

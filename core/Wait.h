@@ -72,10 +72,15 @@ class TPacer
     // Waits until server may be asked, spacingMs after its last question, and counts this one as
     // asked; false when stop came first.
     bool Pace(const std::string& server, int spacingMs, const TStopSignal* stop);
+    // Holds server back until until (it asked for a wait): no pacer of the folder gives a turn
+    // before it, in this process or another.
+    void Hold(const std::string& server, TDeadline until);
 
   private:
     // The next turn of server by the shared file, taken; none where the file cannot be used.
     std::optional<TDeadline> SharedTurn(const std::string& server, std::chrono::milliseconds spacing);
+    // The open file of server's turns, locked, or -1; unlocked by the caller.
+    int LockedFile(const std::string& server);
 
     std::filesystem::path FFolder;
     std::map<std::string, TWaitClock::time_point, std::less<>> FLast;

@@ -86,6 +86,9 @@ class TWhoisClient
     // with it, leaving no answer: this is how a user's stop reaches a server that hangs or drips.
     TQueryResult Query(std::string& Answer, const TStopSignal* stop = nullptr);
 
+    // Holds the server last asked back until until (it asked for a wait): no client sharing the
+    // pace folder asks it before then.
+    void Hold(TDeadline until) { pacer_.Hold(ServerName(hostName_, Port), until); }
     // Why the last query failed, as a WinSock number of the one error table; 0 when it did not.
     int32_t Error() const { return error_; }
 

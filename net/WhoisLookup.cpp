@@ -73,10 +73,15 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix,
                              "). Its other names in this run were not asked; the next run asks them again.";
             return result;
         }
+        const auto until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+        // Every process of the user sharing the pace waits it out, not this one alone.
+        if (result.Source == registry.Host)
+            FClient.Hold(until);
+        else
+            FRdapPace.Hold(HostOf(registry.RdapBase), until);
         Status("Waiting " + Seconds(wait) + " for the registry's limit\u2026");
-        const bool waited = SleepUntil(
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait)),
-            &stop);
+        const bool waited = SleepUntil(until, &stop);
         Status("");
         if (!waited)
             return NotAnswered(TNoAnswer::Stopped);

@@ -72,3 +72,20 @@ TEST(Pacer, ATurnLeftFromBeforeARestartIsNoTurn)
     EXPECT_TRUE(pacer.Pace("whois.example", 1000, &stop));
     EXPECT_LT(TWaitClock::now() - before, 500ms);
 }
+
+// A server that asked one process for a wait is waited out by the others, and by the process
+// itself when no folder is shared.
+TEST(Pacer, AServerHeldBackGivesNoTurnBeforeTheHoldEnds)
+{
+    TTempFolder folder;
+    for (const bool shared : {true, false}) {
+        TPacer holder(shared ? folder.File("pace") : std::string());
+        TPacer other(folder.File("pace"));
+        TPacer& asker = shared ? other : holder;
+        EXPECT_TRUE(asker.Pace("whois.example", 10, nullptr));
+        const auto until = TWaitClock::now() + 300ms;
+        holder.Hold("whois.example", until);
+        EXPECT_TRUE(asker.Pace("whois.example", 10, nullptr));
+        EXPECT_GE(TWaitClock::now(), until) << (shared ? "another pacer" : "the same pacer");
+    }
+}

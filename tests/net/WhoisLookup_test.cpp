@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -302,6 +306,37 @@ TEST_F(WhoisLookup, MoreInfoWithoutAnswersIsNotEnoughAndAStopLeavesNothing)
     stop.Raise();
     details = lookup.MoreInfo("example.org", Row(silent.Port()), stop);
     EXPECT_TRUE(details.Stopped);
+}
+
+} // namespace
+
+namespace {
+
+// Another process asking the registry meanwhile (a command line beside the window) waits out the
+// limit one of them was told of, rather than being refused too.
+TEST_F(WhoisLookup, ALimitsWaitHoldsBackEveryLookupSharingThePace)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("sollentra-pace-" + std::to_string(::getpid()));
+    TWhoisTestServer server(
+        {TWhoisTestServer::Answer("the WHOIS query quota for 127.0.0.1 has been exceeded\r\n"
+                                  "and will be replenished in 1 seconds\r\n"),
+         TWhoisTestServer::Answer(Free("x.co.uk"))});
+    const TWhoisServer row = Row(server.Port());
+    TStopSignal stop;
+    TWhoisLookup told(folder);
+    TWhoisLookup other(folder);
+    std::atomic<bool> waiting{false};
+    told.OnStatus = [&waiting](const std::string& text) { waiting = waiting || !text.empty(); };
+    std::thread first(
+        [&] { EXPECT_EQ(told.Check("x", ".co.uk", row, stop).Verdict.Kind, TVerdictKind::Available); });
+    while (!waiting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto start = Clock::now();
+    other.Check("x", ".co.uk", row, stop);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900)) << "asked within the wait";
+    first.join();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
