@@ -176,6 +176,9 @@ void TDnsStage::HandDecided()
         TQuestion question = std::move(decided[i]->Question);
         if (decided[i]->Answer == TNsAnswer::Delegated)
             question.Settled = DelegatedResult(question);
+        else
+            question.Seen = decided[i]->Answer == TNsAnswer::NotDelegated ? "the DNS names no name servers"
+                                                                          : "the DNS did not answer";
         // A worker refuses only once the command is stopped: the rest is dropped here.
         if (!FLinks.Hand(question)) {
             FLinks.Dropped(question);

@@ -65,8 +65,14 @@ std::optional<TResultEntry> EntryOf(const json& object)
     const auto time = FromIsoTime(object.value("checked_at", json()));
     if (!kind || !asciiSuffix || !asciiSuffix->starts_with('.') || !time)
         return std::nullopt;
-    TResultEntry entry{
-        *name, *asciiSuffix, *kind, TNoAnswer::Failed, *source, *time, text("note").value_or("")};
+    TResultEntry entry{*name,
+                       *asciiSuffix,
+                       *kind,
+                       TNoAnswer::Failed,
+                       *source,
+                       *time,
+                       text("note").value_or(""),
+                       text("seen").value_or("")};
     if (*kind == TVerdictKind::NotAnswered) {
         const auto reason = FromWord(text("reason").value_or(""), Reasons, ReasonWord);
         if (!reason)
@@ -92,6 +98,7 @@ void KeepLists(const std::string& fileName, const TListSet& lists, bool unsaved)
                 for (std::size_t i = 0; i < list->Count(); ++i) {
                     const TResultEntry entry = (*list)[i];
                     std::string line = JsonObject(entry);
+                    // The note is the list's own: the export leaves it to the hint.
                     if (!entry.Note.empty()) {
                         line.pop_back(); // the object's closing brace
                         line += ",\"note\":" +

@@ -63,6 +63,7 @@ void TQuestionSpill::Push(const TQuestion& question)
     PutText(bytes, question.Asked);
     PutText(bytes, question.Suffix);
     PutText(bytes, question.Text);
+    PutText(bytes, question.Seen);
     ++segment.Count;
     ++FCount;
 }
@@ -85,6 +86,7 @@ TQuestion TQuestionSpill::Pop()
     question.Asked = GetText(bytes, at);
     question.Suffix = GetText(bytes, at);
     question.Text = GetText(bytes, at);
+    question.Seen = GetText(bytes, at);
     segment.Read = at;
     --FCount;
     if (--segment.Count == 0) {

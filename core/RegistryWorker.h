@@ -66,6 +66,8 @@ struct TQuestion
     TWhoisCache* Cache = nullptr; // the suffix's, which a taken name joins
     // What a stage settled it by, before its registry was asked; none: the registry is asked.
     std::shared_ptr<const TCheckResult> Settled;
+    // What the stages that handed it on saw ("the DNS names no name servers"), "; " between.
+    std::string Seen;
 
     const std::string& AskedName() const { return Asked.empty() ? Name : Asked; }
 };

@@ -12,7 +12,7 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// Texts that many entries share (suffixes, sources, notes), each kept once.
+// Texts that many entries share (suffixes, sources, notes, what stages saw), each kept once.
 class TTexts
 {
   public:
@@ -48,6 +48,7 @@ struct TResultList::TStore
         uint16_t Suffix;
         uint16_t Source;
         uint16_t Note;
+        uint16_t Seen;
         uint32_t Time;
     };
     // The names, in chunks that never move: a growing buffer would double the memory it needs while
@@ -79,6 +80,7 @@ struct TResultList::TStore
         stored.Suffix = Texts.Number(entry.Suffix);
         stored.Source = Texts.Number(entry.Source);
         stored.Note = Texts.Number(entry.Note);
+        stored.Seen = Texts.Number(entry.Seen);
         stored.Time = uint32_t(entry.Time);
         Entries.push_back(stored);
         return uint32_t(Entries.size() - 1);
@@ -102,6 +104,7 @@ struct TResultList::TStore
         entry.Source = Texts.Text(stored.Source);
         entry.Time = std::time_t(stored.Time);
         entry.Note = Texts.Text(stored.Note);
+        entry.Seen = Texts.Text(stored.Seen);
         return entry;
     }
 };

@@ -27,6 +27,7 @@ struct TResultEntry
     std::string Source;                   // who answered: a WHOIS host, "RDAP " + base, "DNS" or "cache"
     std::time_t Time = 0;                 // when it was settled
     std::string Note;                     // why a "free" is no promise, where its registry says so
+    std::string Seen;                     // what the stages before Source saw, "; " between
 
     std::string Domain() const { return Name + Suffix; }
 };

@@ -119,7 +119,7 @@ std::string CsvField(std::string_view text)
 
 std::string CsvHeader()
 {
-    return "domain,name,suffix,verdict,reason,source,checked_at\r\n";
+    return "domain,name,suffix,verdict,reason,source,checked_at,seen\r\n";
 }
 
 std::string CsvRow(const TResultEntry& entry)
@@ -132,6 +132,7 @@ std::string CsvRow(const TResultEntry& entry)
         entry.Kind == TVerdictKind::NotAnswered ? ReasonWord(entry.Reason) : "",
         entry.Source,
         IsoTime(entry.Time),
+        entry.Seen,
     };
     std::string row;
     for (const std::string& field : fields)
@@ -165,8 +166,8 @@ std::string JsonObject(const TResultEntry& entry)
     // One object a thread, its fields filled in place for each row: a command line writes a row for
     // every name, and building and freeing an object each time cost more than writing it out.
     thread_local TJson object =
-        TJson{{"domain", ""},      {"name", ""},   {"suffix", ""},         {"verdict", ""},
-              {"reason", nullptr}, {"source", ""}, {"checked_at", nullptr}};
+        TJson{{"domain", ""},      {"name", ""},   {"suffix", ""},          {"verdict", ""},
+              {"reason", nullptr}, {"source", ""}, {"checked_at", nullptr}, {"seen", nullptr}};
     // In the order they were put in: the object keeps its fields in a vector.
     auto* fields = object.get_ref<TJson::object_t&>().data();
     SetText(fields[0].second, ToUnicode(entry.Domain()));
@@ -176,6 +177,7 @@ std::string JsonObject(const TResultEntry& entry)
     SetTextOrNull(fields[4].second, ReasonWord(entry.Reason), entry.Kind != TVerdictKind::NotAnswered);
     SetText(fields[5].second, entry.Source);
     SetTextOrNull(fields[6].second, IsoTime(entry.Time), entry.Time == 0);
+    SetTextOrNull(fields[7].second, entry.Seen, entry.Seen.empty());
     // Bytes that are no UTF-8 (a name from an 8-bit source) become U+FFFD rather than a failure.
     return object.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
@@ -231,6 +233,8 @@ std::string EntryHint(const TResultEntry& entry)
                 (entry.Kind == TVerdictKind::Registered ? " answered 200" : " answered 404") + at;
     else
         hint += Answerer(entry) + " answered" + at;
+    if (!entry.Seen.empty())
+        hint += "\nBefore: " + entry.Seen;
     if (!entry.Note.empty())
         hint += "\n" + entry.Note;
     return hint;

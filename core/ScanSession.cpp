@@ -300,6 +300,7 @@ void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
     settled.Entry.Source = result.Source;
     settled.Entry.Time = std::time(nullptr);
     settled.Entry.Note = result.Verdict.Note;
+    settled.Entry.Seen = question.Seen;
     settled.Answer = result.Answer;
     settled.Asked = question.Kind == TQuestionKind::Ask;
     settled.List = ListOf(result.Verdict.Kind);

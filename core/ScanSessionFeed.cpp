@@ -22,9 +22,16 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
         const bool international = run->Options.International;
         const auto ask = [&](TQuestionKind kind, TCandidate name, const std::string& suffix, std::string text,
                              std::size_t line, bool cached) {
-            TQuestion question{
-                run,     kind,   std::move(name.Name), std::move(name.Asked), suffix, std::move(text), line,
-                nullptr, nullptr};
+            TQuestion question{run,
+                               kind,
+                               std::move(name.Name),
+                               std::move(name.Asked),
+                               suffix,
+                               std::move(text),
+                               line,
+                               nullptr,
+                               nullptr,
+                               {}};
             if (cached && run->Options.UseCache)
                 question.Cache = &CacheFor(suffix);
             return Dispatch(std::move(question));
@@ -162,7 +169,8 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
                                {},
                                lines,
                                caches[i],
-                               nullptr}))
+                               nullptr,
+                               {}}))
                     return;
             }
         }

@@ -26,7 +26,9 @@ TEST(QuestionSpill, GivesBackEveryQuestionWholeAndInOrder)
                              i % 5 ? ".com" : ".co.uk", i % 7 ? "" : "typed " + std::to_string(i), i + 1,
                              i % 4 ? cache : nullptr,
                              // Now and then one a stage settled, with its evidence.
-                             i % 11 ? nullptr : Evidence("seen " + std::to_string(i))});
+                             i % 11 ? nullptr : Evidence("seen " + std::to_string(i)),
+                             // and one a stage handed on with what it saw.
+                             i % 13 ? "" : "the DNS names no name servers"});
     TQuestionSpill spill;
     std::size_t taken = 0;
     for (std::size_t i = 0; i < questions.size(); ++i) {
@@ -48,6 +50,7 @@ TEST(QuestionSpill, GivesBackEveryQuestionWholeAndInOrder)
         ASSERT_EQ(back.Asked, sent.Asked) << taken;
         ASSERT_EQ(back.Suffix, sent.Suffix) << taken;
         ASSERT_EQ(back.Text, sent.Text) << taken;
+        ASSERT_EQ(back.Seen, sent.Seen) << taken;
         ASSERT_EQ(back.Line, sent.Line) << taken;
         ASSERT_EQ(back.Cache, sent.Cache) << taken;
         ASSERT_EQ(back.Settled, sent.Settled) << taken;

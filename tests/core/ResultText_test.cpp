@@ -49,13 +49,14 @@ TEST(ResultText, CsvFieldsAreQuotedOnlyWhereAReaderNeedsIt)
 
 TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
 {
-    EXPECT_EQ(CsvHeader(), "domain,name,suffix,verdict,reason,source,checked_at\r\n");
+    EXPECT_EQ(CsvHeader(), "domain,name,suffix,verdict,reason,source,checked_at,seen\r\n");
     EXPECT_EQ(CsvRow(Entry("alpha", ".co.uk", TVerdictKind::Registered, "whois.nic.uk")),
-              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z\r\n");
+              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z,\r\n");
     TResultEntry international = Entry("zürich", ".xn--p1ai", TVerdictKind::NotAnswered, "RDAP https://a.b/");
     international.Reason = TNoAnswer::Limited;
+    international.Seen = "the DNS names no name servers";
     EXPECT_EQ(CsvRow(international), "zürich.рф,zürich,.рф,not-answered,limited,RDAP https://a.b/,"
-                                     "2026-12-11T14:02:11Z\r\n");
+                                     "2026-12-11T14:02:11Z,the DNS names no name servers\r\n");
 }
 
 // The rows as the JSON export writes them: one array.
@@ -74,6 +75,7 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     TResultEntry unanswered = Entry("flaky", ".biz", TVerdictKind::NotAnswered, "");
     unanswered.Reason = TNoAnswer::Unsupported;
     unanswered.Time = 0;
+    unanswered.Seen = "the DNS did not answer";
     // The third row is the first again: nothing of the row between stays behind.
     const nlohmann::json array = nlohmann::json::parse(JsonExport({comma, unanswered, comma}));
     ASSERT_TRUE(array.is_array());
@@ -81,8 +83,9 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     EXPECT_EQ(array[0],
               nlohmann::json::parse(R"({"domain": "a,\"b\".com", "name": "a,\"b\"", "suffix": ".com",
         "verdict": "available", "reason": null, "source": "whois.verisign-grs.com",
-        "checked_at": "2026-12-11T14:02:11Z"})"));
+        "checked_at": "2026-12-11T14:02:11Z", "seen": null})"));
     EXPECT_EQ(array[1]["reason"], "unsupported");
+    EXPECT_EQ(array[1]["seen"], "the DNS did not answer");
     EXPECT_TRUE(array[1]["checked_at"].is_null());
     EXPECT_EQ(array[2], array[0]);
     EXPECT_EQ(nlohmann::json::parse(JsonExport({})), nlohmann::json::array());

@@ -191,6 +191,7 @@ TEST_F(DnsFirstRun, DelegatedNamesAreTakenWithoutTheRegistryAndTheRestAreAskedIn
     EXPECT_EQ(Sources(Session->Available),
               (std::vector<std::string>{"bravo.co.uk 127.0.0.1", "delta.co.uk 127.0.0.1"}))
         << "a name without NS records is the registry's to decide";
+    EXPECT_EQ(Session->Available[0].Seen, "the DNS names no name servers") << "what the DNS saw is kept";
     EXPECT_TRUE(Session->IsCached("alpha", ".co.uk")) << "cached as any taken name";
 
     Start("alpha gamma\n", false);
@@ -209,6 +210,9 @@ TEST_F(DnsFirstRun, ADnsThatFailsHoldsNothingBackAndDecidesNothing)
         EXPECT_EQ(Registry.Received().size(), 2u) << int(mode) << ": every name goes to the registry";
         EXPECT_EQ(Session->Registered.Count(), 0u) << int(mode);
         EXPECT_EQ(Session->Available.Count(), 2u) << int(mode);
+        if (mode == TMode::Silent) {
+            EXPECT_EQ(Session->Available[0].Seen, "the DNS did not answer");
+        }
     }
 }
 
