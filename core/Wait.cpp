@@ -79,7 +79,7 @@ TDeadline DeadlineIn(std::chrono::milliseconds milliseconds)
     return TWaitClock::now() + milliseconds;
 }
 
-int TPacer::LockedFile(const std::string& server)
+int TPacer::File(const std::string& server)
 {
     auto [entry, added] = FFiles.try_emplace(server);
     if (added) {
@@ -91,7 +91,12 @@ int TPacer::LockedFile(const std::string& server)
         std::filesystem::create_directories(FFolder, ignored);
         entry->second = TDescriptor(::open((FFolder / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     }
-    const int file = entry->second.Get();
+    return entry->second.Get();
+}
+
+int TPacer::LockedFile(const std::string& server)
+{
+    const int file = File(server);
     if (file < 0)
         return -1;
     int locked;
@@ -145,8 +150,14 @@ void TPacer::Hold(const std::string& server, TDeadline until)
 
 bool TPacer::Pace(const std::string& server, int spacingMs, const TStopSignal* stop)
 {
-    // Even a server asked without spacing may have asked for a wait.
-    spacingMs = std::max(spacingMs, 0);
+    // A server asked without spacing waits only for a wait it asked for: its turn is read, not
+    // taken, which costs one read and no lock.
+    if (spacingMs <= 0) {
+        TDeadline held = FLast[server];
+        if (const int file = FFolder.empty() ? -1 : File(server); file >= 0)
+            held = std::max(held, TurnIn(file, TWaitClock::now()));
+        return SleepUntil(held, stop);
+    }
     if (!FFolder.empty())
         if (const std::optional<TDeadline> turn = SharedTurn(server, std::chrono::milliseconds(spacingMs)))
             return SleepUntil(*turn, stop);

@@ -79,7 +79,8 @@ class TPacer
   private:
     // The next turn of server by the shared file, taken; none where the file cannot be used.
     std::optional<TDeadline> SharedTurn(const std::string& server, std::chrono::milliseconds spacing);
-    // The open file of server's turns, locked, or -1; unlocked by the caller.
+    // The open file of server's turns, or -1; LockedFile locks it, for the caller to unlock.
+    int File(const std::string& server);
     int LockedFile(const std::string& server);
 
     std::filesystem::path FFolder;
