@@ -86,6 +86,7 @@ constexpr TWorldRow Rows[] = {
     {".xn--fiqs8s", "whois.cnnic.cn", 43, "cnnic", "", Usual},                          // .中国
     {".xn--fiqz9s", "whois.cnnic.cn", 43, "cnnic", "", Usual},                          // .中國
     {".xn--mgbx4cd0ab", "whois.mynic.my", 43, "available-for-registration", "", Usual}, // .مليسيا
+    {".xn--90ae", "whois.register.bg", 43, "register-bg", "", Usual},                   // .бг
     {".xn--qxam", "", 43, "", "", Usual}, // .ελ, as .gr: web only
     // The .io registry's sisters.
     {".ac", "whois.nic.ac", 43, "generic", "", Usual},

@@ -120,6 +120,7 @@ TEST(SuffixTable, EverySuffixHasItsRegistryOrSaysItHasNone)
         {".xn--fiqs8s", "whois.cnnic.cn", "", "cnnic"},
         {".xn--mgbx4cd0ab", "whois.mynic.my", "", "available-for-registration"},
         {".xn--qxam", "", "", ""},
+        {".xn--90ae", "whois.register.bg", "", "register-bg"},
         {".sh", "whois.nic.sh", "", "generic"},
     };
     for (const auto& row : rows) {
