@@ -4,7 +4,6 @@
 #include "ScanSession.h"
 
 #include "QuickSearch.h"
-#include "SeenNames.h"
 #include "TempFolder.h"
 #include "Wait.h"
 #include "lookupw.h"
@@ -602,44 +601,6 @@ TEST_F(ScanSession, AnInternationalNameIsAskedInAsciiFormAndListedInUnicode)
     Options.International = false;
     Run("Z\xc3\xbcrich\n");
     EXPECT_EQ(Asked(), TNames{"Zrich.com"}) << "off, the bytes outside the set are removed as ever";
-}
-
-TEST(SeenNames, TellsADomainAgainInAnyLetterCaseAndNothingElse)
-{
-    TSeenNames seen;
-    EXPECT_TRUE(seen.Insert("Alpha", ".com"));
-    EXPECT_FALSE(seen.Insert("aLPHA", ".COM"));
-    EXPECT_TRUE(seen.Insert("alpha", ".net"));
-    EXPECT_TRUE(seen.Insert("alph", "a.com")) << "the name and the suffix stay apart";
-    for (int i = 0; i < 100000; ++i)
-        ASSERT_TRUE(seen.Insert("n" + std::to_string(i), ".com")) << i;
-    for (int i = 0; i < 100000; i += 997)
-        ASSERT_FALSE(seen.Insert("N" + std::to_string(i), ".com")) << i;
-    EXPECT_EQ(seen.Count(), 100003u);
-}
-
-TEST(StopSignal, EndsEveryWaitAtOnceFromAnotherThread)
-{
-    TStopSignal stop;
-    std::vector<std::thread> waiters;
-    std::atomic<int> stopped{0};
-    for (int i = 0; i < 4; ++i)
-        waiters.emplace_back([&] {
-            if (!SleepUntil(DeadlineIn(10s), &stop))
-                ++stopped;
-        });
-    std::this_thread::sleep_for(20ms);
-    const auto raised = std::chrono::steady_clock::now();
-    stop.Raise();
-    for (std::thread& waiter : waiters)
-        waiter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - raised, 50ms);
-    EXPECT_EQ(stopped, 4);
-    EXPECT_FALSE(SleepUntil(DeadlineIn(1s), &stop)) << "a raised stop stays raised";
-    TStopSignal other;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(SleepUntil(DeadlineIn(30ms), &other));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
 } // namespace

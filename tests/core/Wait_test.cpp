@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "TempFolder.h"
@@ -88,4 +90,28 @@ TEST(Pacer, AServerHeldBackGivesNoTurnBeforeTheHoldEnds)
         EXPECT_TRUE(asker.Pace("whois.example", 10, nullptr));
         EXPECT_GE(TWaitClock::now(), until) << (shared ? "another pacer" : "the same pacer");
     }
+}
+
+TEST(StopSignal, EndsEveryWaitAtOnceFromAnotherThread)
+{
+    TStopSignal stop;
+    std::vector<std::thread> waiters;
+    std::atomic<int> stopped{0};
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (!SleepUntil(DeadlineIn(10s), &stop))
+                ++stopped;
+        });
+    std::this_thread::sleep_for(20ms);
+    const auto raised = std::chrono::steady_clock::now();
+    stop.Raise();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - raised, 50ms);
+    EXPECT_EQ(stopped, 4);
+    EXPECT_FALSE(SleepUntil(DeadlineIn(1s), &stop)) << "a raised stop stays raised";
+    TStopSignal other;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(SleepUntil(DeadlineIn(30ms), &other));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
