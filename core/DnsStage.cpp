@@ -111,15 +111,17 @@ void TDnsStage::Run()
             }
         }
         for (const auto& waiting : toAsk) {
-            // The cache settles these, and a DNS that stopped answering would only cost its wait.
-            if (waiting->Question.Kind != TQuestionKind::Ask || FDeaf) {
+            // The cache or an earlier stage settles these, and a DNS that stopped answering would
+            // only cost its wait.
+            if (waiting->Question.Kind != TQuestionKind::Ask || waiting->Question.Settled || FDeaf) {
+                waiting->Passed = true;
                 waiting->Answer = TNsAnswer::NotDelegated;
                 continue;
             }
             FResolver->Ask(waiting->Question.AskedName() + waiting->Question.Suffix,
                            [this, waiting](TNsAnswer answer) {
                                // Those still out when the DNS is given up go on without it.
-                               waiting->Answer = Heard(answer) ? answer : TNsAnswer::NotDelegated;
+                               waiting->Answer = Heard(answer) ? answer : TNsAnswer::NoReply;
                            });
         }
         HandDecided();
@@ -176,7 +178,7 @@ void TDnsStage::HandDecided()
         TQuestion question = std::move(decided[i]->Question);
         if (decided[i]->Answer == TNsAnswer::Delegated)
             question.Settled = DelegatedResult(question);
-        else
+        else if (!decided[i]->Passed)
             question.Seen = decided[i]->Answer == TNsAnswer::NotDelegated ? "the DNS names no name servers"
                                                                           : "the DNS did not answer";
         // A worker refuses only once the command is stopped: the rest is dropped here.

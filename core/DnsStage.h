@@ -72,6 +72,7 @@ class TDnsStage : public TCheckStage
     {
         TQuestion Question;
         bool Asked = false;
+        bool Passed = false;             // handed on without a question: the DNS saw nothing of it
         std::optional<TNsAnswer> Answer; // what the DNS said, once it did
     };
 

@@ -29,6 +29,12 @@ bool TRegistryWorker::Push(TQuestion question)
     std::unique_lock lock(FLock);
     if (question.Run->Stop.Raised() || FQuit)
         return false;
+    if (question.Run->Command == TScanCommand::Instant) {
+        FUrgent.push_back(std::move(question));
+        lock.unlock();
+        FWork.notify_one();
+        return true;
+    }
     if (FQueue.size() < MaxQueued && FSpill->Empty())
         FQueue.push_back(std::move(question));
     else
@@ -56,18 +62,24 @@ void TRegistryWorker::Run()
         bool room = false;
         {
             std::unique_lock lock(FLock);
-            FWork.wait(lock, [this] { return !FQueue.empty() || FQuit; });
-            if (FQueue.empty())
+            FWork.wait(lock, [this] { return !FUrgent.empty() || !FQueue.empty() || FQuit; });
+            if (FQuit && FUrgent.empty() && FQueue.empty())
                 return;
-            question = std::move(FQueue.front());
-            FQueue.pop_front();
-            FInFlightLine = question.Line;
-            // The spill moves up in batches, not a question at a time.
-            if (FQueue.size() < MaxQueued / 2)
-                while (FQueue.size() < MaxQueued && !FSpill->Empty())
-                    FQueue.push_back(FSpill->Pop());
-            // Below half, from half: every time the feeder's wait may end.
-            room = FBacklog.fetch_sub(1, std::memory_order_acq_rel) == MaxQueued / 2;
+            if (!FUrgent.empty()) {
+                question = std::move(FUrgent.front());
+                FUrgent.pop_front();
+                FInFlightLine.reset();
+            } else {
+                question = std::move(FQueue.front());
+                FQueue.pop_front();
+                FInFlightLine = question.Line;
+                // The spill moves up in batches, not a question at a time.
+                if (FQueue.size() < MaxQueued / 2)
+                    while (FQueue.size() < MaxQueued && !FSpill->Empty())
+                        FQueue.push_back(FSpill->Pop());
+                // Below half, from half: every time the feeder's wait may end.
+                room = FBacklog.fetch_sub(1, std::memory_order_acq_rel) == MaxQueued / 2;
+            }
         }
         if (room)
             FSink.Room();
@@ -86,10 +98,16 @@ void TRegistryWorker::Handle(const TQuestion& question)
     // The rest of a stopped command's questions are dropped unasked.
     if (run.Stop.Raised())
         return;
-    if (run.Id != FLastRun) {
+    // An instant text's questions go between a run's: the lookup stays in the run it is in (with
+    // its refusals and failures), and begins one for them only where none has begun.
+    const bool instant = run.Command == TScanCommand::Instant;
+    if (run.Id != FLastRun && (!instant || FLastRun == 0)) {
         FLastRun = run.Id;
         FToldHeldBack = false;
         FLookup->BeginRun(run.Options);
+    }
+    if (run.Id != FStatusRun) {
+        FStatusRun = run.Id;
         // Called only inside this command's questions, while its run lives.
         FLookup->OnStatus = [this, current = question.Run.get()](const std::string& text) {
             FSink.Status(*current, text);
@@ -123,6 +141,9 @@ void TRegistryWorker::Handle(const TQuestion& question)
     case TQuestionKind::Ask:
         break;
     }
+    // An instant text is asked once the typing pauses; a newer text stops it unasked.
+    if (!SleepUntil(run.AskFrom, &run.Stop))
+        return;
     if (!question.Text.empty())
         FSink.Checking(question);
     // What the budgets know the registry by, made once for the question's three uses.

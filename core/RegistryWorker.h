@@ -25,7 +25,7 @@ class TRegistryBudgets;
 class TWhoisCache;
 
 // One command as every thread that works for it sees it.
-struct TCommandRun
+struct TCommandRun : std::enable_shared_from_this<TCommandRun>
 {
     TScanCommand Command = TScanCommand::Run;
     std::uint64_t Id = 0;
@@ -45,6 +45,8 @@ struct TCommandRun
     std::string CutShort; // why it read less than its sources held; written before Fed
     // Counts the questions asked and keeps the waits registries name; none: nothing is counted.
     TRegistryBudgets* Budgets = nullptr;
+    // No registry is asked before this (an instant text waits for the typing to pause).
+    TDeadline AskFrom{};
 };
 
 enum class TQuestionKind
@@ -99,6 +101,7 @@ class TRegistryWorker
     TRegistryWorker& operator=(const TRegistryWorker&) = delete;
 
     // Queues question, in the spill when the queue is full; false when its command was stopped.
+    // An instant text's question goes before every other's, and counts in no backlog.
     bool Push(TQuestion question);
     // The questions queued or spilled and not yet taken up.
     std::size_t Backlog() const { return FBacklog.load(std::memory_order_acquire); }
@@ -116,12 +119,14 @@ class TRegistryWorker
     TWorkerSink& FSink;
     mutable std::mutex FLock;
     std::condition_variable FWork;          // a question came, or the worker is to quit
+    std::deque<TQuestion> FUrgent;          // an instant text's, asked before any other
     std::deque<TQuestion> FQueue;           // MaxQueued at most, the oldest questions
     std::unique_ptr<TQuestionSpill> FSpill; // the questions after those, in order
     std::atomic<std::size_t> FBacklog{0};
     std::optional<std::size_t> FInFlightLine;
     bool FQuit = false;
-    std::uint64_t FLastRun = 0;
-    bool FToldHeldBack = false; // in the last run
+    std::uint64_t FLastRun = 0;   // the run the lookup is in
+    std::uint64_t FStatusRun = 0; // the run the lookup's status goes to
+    bool FToldHeldBack = false;   // in the last run
     std::thread FThread;
 };

@@ -55,6 +55,10 @@ class TScanEvents
     virtual void DetailsReady(const TDetails& details) { (void)details; }
     // The command ended: at its end, at a stop, or at a failure. Always the last of its events.
     virtual void Finished(const TFinished& finished) = 0;
+    // A domain of the instant text settled: by the cache, a stage, or its registry. Filed in no list.
+    virtual void InstantSettled(const TSettled& settled) { (void)settled; }
+    // The instant text is settled whole, or stopped. Not told of a text a newer one replaced.
+    virtual void InstantFinished(const TFinished& finished) { (void)finished; }
     // Raised after each batch of events delivered by one drain.
     virtual void BatchDone() {}
 };

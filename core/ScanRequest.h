@@ -35,6 +35,9 @@ enum class TScanCommand
     Recheck,     // the "WhoIS" command: one listed name asked again
     CheckAgain,  // the names a run did not settle, asked again
     MoreInfo,    // the detailed record of one registered domain
+    // The typed text (and, on request, its suggested names) under every suffix given, beside any
+    // other command and ahead of its questions; a newer text cancels it. Filed in no list.
+    Instant,
 };
 
 struct TScanRequest
@@ -42,9 +45,9 @@ struct TScanRequest
     TScanCommand Command = TScanCommand::Run;
     // Run: the sources whose lines are read, in order.
     std::vector<TScanSource> Sources;
-    // QuickSearch: the typed text; Recheck: the name; MoreInfo: the name of the domain.
+    // QuickSearch, Instant: the typed text; Recheck: the name; MoreInfo: the name of the domain.
     std::string Typed;
-    bool Suggest = false; // QuickSearch: "Suggest cool domain name"
+    bool Suggest = false; // QuickSearch, Instant: "Suggest cool domain name"
     // Run: every suffix each name is checked under; the other commands: the one suffix.
     std::vector<std::string> Suffixes;
     // CheckAgain: the names with their suffixes.

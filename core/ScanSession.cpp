@@ -36,11 +36,12 @@ TScanSession::TScanSession(TSessionSetup setup)
 
 TScanSession::~TScanSession()
 {
-    if (FCurrent) {
-        Stop();
-        if (FCurrent->Feeder.joinable())
-            FCurrent->Feeder.join();
-    }
+    Stop();
+    if (FCurrent && FCurrent->Feeder.joinable())
+        FCurrent->Feeder.join();
+    for (const std::unique_ptr<TCurrent>& instant : FInstants)
+        if (instant->Feeder.joinable())
+            instant->Feeder.join();
     // The workers end their questions in flight at the stop and quit.
     FWorkers.clear();
     // Nobody is left to tell of a failure; every file that could be written was.
@@ -61,11 +62,15 @@ void TScanSession::SetRegistries(TRegistryTable registries)
 
 std::string TScanSession::Start(TScanRequest request)
 {
+    if (request.Command == TScanCommand::Instant)
+        return StartInstant(std::move(request));
     if (FCurrent)
         return "A check is in progress.";
     const TScanOptions& options = request.Options;
     const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     switch (request.Command) {
+    case TScanCommand::Instant: // started above, beside this one
+        break;
     case TScanCommand::Run:
         if (request.Sources.empty() ||
             (request.Sources.front().Kind == TSourceKind::File && request.Sources.front().Value.empty()))
@@ -126,17 +131,57 @@ std::string TScanSession::Start(TScanRequest request)
     return {};
 }
 
-void TScanSession::Stop()
+std::string TScanSession::StartInstant(TScanRequest request)
 {
-    if (!FCurrent)
-        return;
-    FCurrent->Run->Stop.Raise();
+    const TScanOptions& options = request.Options;
+    if (!SomethingToAsk(request.Typed, AllowedChars(options.StripNumbers, options.StripHashes),
+                        options.International))
+        return "Domain name cannot be blank.";
+    if (request.Suffixes.empty())
+        return "Choose a suffix to check the names under.";
+    if (!FInstants.empty()) {
+        FInstants.back()->Run->Stop.Raise();
+        WakeStopped();
+    }
+    auto run = std::make_shared<TCommandRun>();
+    run->Command = TScanCommand::Instant;
+    run->Id = ++FLastId;
+    run->Registries = FRegistries;
+    run->Options = options;
+    run->Budgets = &FBudgets;
+    run->AskFrom = std::chrono::steady_clock::now() + InstantPause;
+    auto& current = *FInstants.emplace_back(std::make_unique<TCurrent>());
+    current.Run = run;
+    current.Feeder = std::thread([this, run, request = std::move(request)] { Feed(run, request); });
+    return {};
+}
+
+std::shared_ptr<const TCheckResult> TScanSession::KnownAnswer(const std::string& domain)
+{
+    const std::lock_guard lock(FKnownLock);
+    const auto known = FKnown.find(LowerCase(domain));
+    return known == FKnown.end() ? nullptr : known->second;
+}
+
+void TScanSession::WakeStopped()
+{
     {
         // Taken and let go, so that a worker between its test and its wait cannot miss the wake.
         const std::lock_guard lock(FEventsLock);
     }
     FRoom.notify_all();
     Room();
+}
+
+void TScanSession::Stop()
+{
+    for (const std::unique_ptr<TCurrent>& instant : FInstants)
+        instant->Run->Stop.Raise();
+    if (FInstants.empty() && !FCurrent)
+        return;
+    if (FCurrent)
+        FCurrent->Run->Stop.Raise();
+    WakeStopped();
 }
 
 void TScanSession::SaveCaches()
@@ -259,14 +304,21 @@ void TScanSession::Drain(TScanEvents& events)
 void TScanSession::Deliver(TEvent& event, TScanEvents& events)
 {
     if (auto* answered = std::get_if<TAnsweredEvent>(&event)) {
-        File(*answered, events);
+        if (answered->Question.Run->Command == TScanCommand::Instant)
+            DeliverInstant(*answered, events);
+        else
+            File(*answered, events);
     } else if (const auto* checking = std::get_if<TCheckingEvent>(&event)) {
         events.Checking(checking->Text);
     } else if (const auto* status = std::get_if<TStatusEvent>(&event)) {
         events.Status(status->Text);
     } else if (const auto* details = std::get_if<TDetailsEvent>(&event)) {
         events.DetailsReady(details->Details);
-    } else if (std::holds_alternative<TFinishedEvent>(event)) {
+    } else if (const auto* end = std::get_if<TFinishedEvent>(&event)) {
+        if (end->Run->Command == TScanCommand::Instant) {
+            FinishInstant(end->Run, events);
+            return;
+        }
         // Its feeder has returned: it posted this after its last question.
         std::unique_ptr<TCurrent> current = std::move(FCurrent);
         current->Feeder.join();
@@ -285,7 +337,7 @@ void TScanSession::Deliver(TEvent& event, TScanEvents& events)
     }
 }
 
-void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
+TSettled TScanSession::SettledOf(const TAnsweredEvent& answered)
 {
     const TQuestion& question = answered.Question;
     const TCheckResult& result = answered.Result;
@@ -304,6 +356,50 @@ void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
     settled.Answer = result.Answer;
     settled.Asked = question.Kind == TQuestionKind::Ask;
     settled.List = ListOf(result.Verdict.Kind);
+    return settled;
+}
+
+void TScanSession::DeliverInstant(TAnsweredEvent& answered, TScanEvents& events)
+{
+    const TCheckResult& result = answered.Result;
+    const TQuestion& question = answered.Question;
+    // A registry's own verdict is kept for the session: the text typed again asks nothing.
+    const bool registrys = question.Kind == TQuestionKind::Ask && !question.Settled &&
+                           (result.Verdict.Kind == TVerdictKind::Available ||
+                            (result.Verdict.Kind == TVerdictKind::Registered && result.Verdict.Recognised));
+    if (registrys) {
+        const std::lock_guard lock(FKnownLock);
+        FKnown[LowerCase(question.AskedName() + question.Suffix)] =
+            std::make_shared<const TCheckResult>(result);
+    }
+    if (!FInstants.empty() && FInstants.back()->Run == question.Run && !question.Run->Stop.Raised())
+        events.InstantSettled(SettledOf(answered));
+}
+
+void TScanSession::FinishInstant(const std::shared_ptr<TCommandRun>& run, TScanEvents& events)
+{
+    const auto at =
+        std::find_if(FInstants.begin(), FInstants.end(),
+                     [&run](const std::unique_ptr<TCurrent>& instant) { return instant->Run == run; });
+    if (at == FInstants.end())
+        return;
+    (*at)->Feeder.join();
+    const bool last = at + 1 == FInstants.end();
+    FInstants.erase(at);
+    if (!last)
+        return;
+    TFinished finished;
+    finished.Command = TScanCommand::Instant;
+    finished.Stopped = run->Stop.Raised();
+    finished.Error = run->Error;
+    events.InstantFinished(finished);
+}
+
+void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)
+{
+    const TQuestion& question = answered.Question;
+    const TCheckResult& result = answered.Result;
+    TSettled settled = SettledOf(answered);
     if (!result.Refusal.empty() && FCurrent)
         FCurrent->Refusals.push_back(result.Refusal);
 

@@ -84,6 +84,8 @@ class TScanSession : private TWorkerSink
     static constexpr std::chrono::milliseconds DrainSlice{8};
     // The most events that may wait for the owner before the workers wait for it to drain them.
     static constexpr std::size_t MaxUndelivered = 8192;
+    // How long an instant text stands before its registries are asked: a typist's pause.
+    static constexpr std::chrono::milliseconds InstantPause{300};
 
     explicit TScanSession(TSessionSetup setup);
     // Stops the command in progress, ends the workers and writes the caches.
@@ -97,9 +99,12 @@ class TScanSession : private TWorkerSink
 
     // Starts the command. A request that cannot start says why ("You must load text file or web
     // page first.", "Domain name cannot be blank."), and nothing changes; so does one made while a
-    // command is in progress. A run and a quick search empty the lists first.
+    // command is in progress. A run and a quick search empty the lists first. An instant text
+    // starts beside any command, replacing the instant text before it: what that one had not
+    // asked yet is never asked.
     std::string Start(TScanRequest request);
-    // Ends every question in flight at once; names in flight are filed nowhere. Finished follows.
+    // Ends every question in flight at once, the instant text's too; names in flight are filed
+    // nowhere. Finished follows.
     void Stop();
     // Whether a command is in progress: from Start until its Finished has been delivered.
     bool Busy() const { return FCurrent != nullptr; }
@@ -144,6 +149,7 @@ class TScanSession : private TWorkerSink
     };
     struct TFinishedEvent
     {
+        std::shared_ptr<TCommandRun> Run;
     };
     using TEvent = std::variant<TCheckingEvent, TAnsweredEvent, TStatusEvent, TDetailsEvent, TFinishedEvent>;
 
@@ -165,9 +171,35 @@ class TScanSession : private TWorkerSink
     void Done(const TQuestion& question) override;
     void Room() override;
 
+    // The stages of a run, each handing on to the next and the last to the registry's worker; every
+    // question passes them on its way. Made from the last; at the end, however the feed ends, each
+    // is closed and waited for in order, so none hands on to one already gone.
+    class TStageChain
+    {
+      public:
+        TStageChain(TScanSession& session, const std::shared_ptr<TCommandRun>& run);
+        ~TStageChain();
+        // Hands question to the first stage, or to its worker where there is none; false once the
+        // command is stopped.
+        bool Push(TQuestion question);
+
+      private:
+        TScanSession& FSession;
+        std::vector<std::unique_ptr<TCheckStage>> FStages;
+    };
+
     // The feeder's thread: every question of the command, to its registry's worker.
     void Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     void FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
+    void FeedInstant(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
+    std::string StartInstant(TScanRequest request);
+    // What a registry said of domain in an instant text this session; none when it was not asked.
+    std::shared_ptr<const TCheckResult> KnownAnswer(const std::string& domain);
+    void DeliverInstant(TAnsweredEvent& answered, TScanEvents& events);
+    void FinishInstant(const std::shared_ptr<TCommandRun>& run, TScanEvents& events);
+    // Wakes every wait a stop ends: the workers' for room among the events, the feeders' for room
+    // in the workers' queues.
+    void WakeStopped();
     // Hands question to its registry's worker; false once the command is stopped.
     bool Dispatch(TQuestion question);
     // Waits while every one of workers has a full queue, so that a run's questions do not pile up
@@ -183,12 +215,17 @@ class TScanSession : private TWorkerSink
     void Post(TEvent event, const TStopSignal* stop = nullptr);
     void Deliver(TEvent& event, TScanEvents& events);
     void File(TAnsweredEvent& answered, TScanEvents& events);
+    static TSettled SettledOf(const TAnsweredEvent& answered);
     std::size_t LinesDone() const;
 
     TSessionSetup FSetup;
     TRegistryTable FRegistries;
     std::uint64_t FLastId = 0;
     std::unique_ptr<TCurrent> FCurrent;
+    // The instant texts not yet finished, the one typed last at the end; the others are stopped.
+    std::vector<std::unique_ptr<TCurrent>> FInstants;
+    std::mutex FKnownLock;
+    std::map<std::string, std::shared_ptr<const TCheckResult>> FKnown; // by domain, lower case
 
     mutable std::mutex FWorkersLock;
     std::map<std::string, std::unique_ptr<TRegistryWorker>> FWorkers; // by RegistryOf

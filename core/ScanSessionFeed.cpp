@@ -40,6 +40,9 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
         case TScanCommand::Run:
             FeedRun(run, request);
             break;
+        case TScanCommand::Instant:
+            FeedInstant(run, request);
+            break;
         case TScanCommand::QuickSearch: {
             TSeenNames seen;
             const std::vector<std::string> texts = QuickSearchTexts(request.Typed, request.Suggest);
@@ -94,41 +97,9 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
         workers.push_back(&WorkerFor(*run, suffix));
     }
 
-    // The run's stages, each handing on to the next and the last to the registry's worker; every
-    // question passes them on its way. Made from the last; at the end, however the feed ends, each
-    // is closed and waited for in order, so none hands on to one already gone.
-    struct TChain
-    {
-        std::vector<std::unique_ptr<TCheckStage>> Stages;
-        ~TChain()
-        {
-            for (std::unique_ptr<TCheckStage>& stage : Stages) {
-                stage->Close();
-                stage.reset();
-            }
-        }
-    } chain;
-    std::vector<std::unique_ptr<TCheckStage>>& stages = chain.Stages;
-    std::function<bool(TQuestion)> next = [this](TQuestion question) {
-        return WorkerFor(*question.Run, question.Suffix).Push(std::move(question));
-    };
-    for (auto factory = FSetup.Stages.rbegin(); factory != FSetup.Stages.rend(); ++factory)
-        if (std::unique_ptr<TCheckStage> stage =
-                (*factory)(*run, {next, [this](const TQuestion& question) { Done(question); },
-                                  [this](const std::string& text) { Post(TStatusEvent{text}); }})) {
-            next = [at = stage.get()](TQuestion question) { return at->Push(std::move(question)); };
-            stages.insert(stages.begin(), std::move(stage));
-        }
+    TStageChain chain(*this, run);
     const auto dispatch = [&](TQuestion question) {
-        if (!WaitForRoom(*run, workers))
-            return false;
-        if (stages.empty())
-            return Dispatch(std::move(question));
-        run->Outstanding.fetch_add(1, std::memory_order_acq_rel);
-        if (stages.front()->Push(std::move(question)))
-            return true;
-        run->Outstanding.fetch_sub(1, std::memory_order_acq_rel);
-        return false;
+        return WaitForRoom(*run, workers) && chain.Push(std::move(question));
     };
 
     // The progress is told by the bytes read: counting the lines first would read every file twice,
@@ -177,6 +148,75 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
         run->BytesFed.store(reader.Consumed(), std::memory_order_relaxed);
         run->LinesFed.store(lines, std::memory_order_release);
     }
+}
+
+void TScanSession::FeedInstant(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
+{
+    const TScanOptions& options = run->Options;
+    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
+    std::vector<TWhoisCache*> caches;
+    for (const std::string& suffix : request.Suffixes)
+        caches.push_back(options.UseCache ? &CacheFor(suffix) : nullptr);
+    TStageChain chain(*this, run);
+    TSeenNames seen;
+    std::size_t cell = 0;
+    for (const std::string& text : QuickSearchTexts(request.Typed, request.Suggest)) {
+        const TCandidate name = CleanWord(text, allowed, options.International);
+        if (name.Name.empty())
+            continue;
+        for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
+            const std::string& suffix = request.Suffixes[i];
+            if (!seen.Insert(name.AskedName(), suffix))
+                continue;
+            const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(name.AskedName());
+            TQuestion question{run,       cached ? TQuestionKind::Cached : TQuestionKind::Ask,
+                               name.Name, name.Asked,
+                               suffix,    {},
+                               ++cell,    caches[i],
+                               nullptr,   {}};
+            // What a registry said of it this session stands: retyping a name asks nothing again.
+            question.Settled = KnownAnswer(question.AskedName() + suffix);
+            if (!chain.Push(std::move(question)))
+                return;
+        }
+    }
+}
+
+// --- The stages -----------------------------------------------------------------------------
+
+TScanSession::TStageChain::TStageChain(TScanSession& session, const std::shared_ptr<TCommandRun>& run)
+    : FSession(session)
+{
+    std::function<bool(TQuestion)> next = [&session](TQuestion question) {
+        return session.WorkerFor(*question.Run, question.Suffix).Push(std::move(question));
+    };
+    for (auto factory = session.FSetup.Stages.rbegin(); factory != session.FSetup.Stages.rend(); ++factory)
+        if (std::unique_ptr<TCheckStage> stage = (*factory)(
+                *run, {next, [&session](const TQuestion& question) { session.Done(question); },
+                       [&session](const std::string& text) { session.Post(TStatusEvent{text}); }})) {
+            next = [at = stage.get()](TQuestion question) { return at->Push(std::move(question)); };
+            FStages.insert(FStages.begin(), std::move(stage));
+        }
+}
+
+TScanSession::TStageChain::~TStageChain()
+{
+    for (std::unique_ptr<TCheckStage>& stage : FStages) {
+        stage->Close();
+        stage.reset();
+    }
+}
+
+bool TScanSession::TStageChain::Push(TQuestion question)
+{
+    if (FStages.empty())
+        return FSession.Dispatch(std::move(question));
+    TCommandRun& run = *question.Run;
+    run.Outstanding.fetch_add(1, std::memory_order_acq_rel);
+    if (FStages.front()->Push(std::move(question)))
+        return true;
+    run.Outstanding.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
 }
 
 bool TScanSession::Dispatch(TQuestion question)
@@ -249,6 +289,11 @@ void TScanSession::FinishIfDone(TCommandRun& run)
         return;
     if (run.FinishPosted.exchange(true, std::memory_order_acq_rel))
         return;
+    // An instant text's few names are kept with the next run's, not at every keystroke.
+    if (run.Command == TScanCommand::Instant) {
+        Post(TFinishedEvent{run.shared_from_this()});
+        return;
+    }
     // What the run found and asked is kept as soon as it ends: a program killed later loses none.
     try {
         SaveCaches();
@@ -260,5 +305,5 @@ void TScanSession::FinishIfDone(TCommandRun& run)
     } catch (const std::runtime_error& failure) {
         Post(TStatusEvent{failure.what()});
     }
-    Post(TFinishedEvent{});
+    Post(TFinishedEvent{run.shared_from_this()});
 }

@@ -1,0 +1,94 @@
+// An instant text: the typed name under every suffix given, beside any run and ahead of its queue,
+// filed in no list, each registry asked only once the typing pauses and only for the text that
+// stands.
+#include "SessionFixture.h"
+
+#include "ResultText.h"
+#include "SettlingStage.h"
+
+namespace {
+
+class InstantSearch : public ScanSession
+{
+  protected:
+    void Type(const std::string& text, TNames suffixes = {".com", ".net", ".org"})
+    {
+        TScanRequest request;
+        request.Command = TScanCommand::Instant;
+        request.Typed = text;
+        request.Suffixes = std::move(suffixes);
+        request.Options = Options;
+        ASSERT_EQ(Session->Start(request), "");
+    }
+    // Each cell as "domain verdict source".
+    TNames Cells()
+    {
+        TNames cells;
+        for (const TSettled& cell : std::exchange(Events.Cells, {}))
+            cells.push_back(cell.Entry.Domain() + " " + VerdictWord(cell.Entry.Kind) + " " +
+                            cell.Entry.Source);
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    }
+};
+
+TEST_F(InstantSearch, EveryCellSettlesInNoListAndATextTypedAgainAsksNothing)
+{
+    Script.Free = {"alpha"};
+    Type("alpha");
+    WaitForInstantEnd();
+    EXPECT_EQ(Cells(), (TNames{"alpha.com available whois.com", "alpha.net available whois.net",
+                               "alpha.org available whois.org"}));
+    EXPECT_EQ(Asked().size(), 3u);
+    EXPECT_EQ(Session->Available.Count() + Session->Registered.Count(), 0u) << "in no list";
+
+    Type("ALPHA");
+    WaitForInstantEnd();
+    EXPECT_EQ(Cells().size(), 3u);
+    EXPECT_TRUE(Asked().empty()) << "the registries' answers stand for the session";
+    EXPECT_EQ(Events.InstantEnds.size(), 2u);
+}
+
+TEST_F(InstantSearch, ACellAStageSettlesIsNeverPutToItsRegistry)
+{
+    Stages = {TSettlingStage::Factory("bravo")};
+    Session = MakeSession();
+    Type("bravo", {".com"});
+    WaitForInstantEnd();
+    EXPECT_EQ(Cells(), TNames{std::string("bravo.com registered ") + TSettlingStage::Source});
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(InstantSearch, ANewerTextCancelsWhatTheTextBeforeHadNotAsked)
+{
+    Type("alpha");
+    Type("alphab");
+    Type("alphabet");
+    WaitForInstantEnd();
+    EXPECT_EQ(Asked().size(), 3u) << "the replaced texts asked nothing";
+    const TNames cells = Cells();
+    EXPECT_EQ(cells, (TNames{"alphabet.com registered whois.com", "alphabet.net registered whois.net",
+                             "alphabet.org registered whois.org"}));
+    EXPECT_EQ(Events.InstantEnds.size(), 1u) << "only the text that stands is told of";
+}
+
+TEST_F(InstantSearch, ATextGoesBesideARunAndAheadOfItsQueue)
+{
+    Script.Delay = 10ms;
+    WriteFile(ScanFile, DistinctNames(100));
+    TScanRequest run;
+    run.Sources = {{TSourceKind::File, ScanFile}};
+    run.Suffixes = {".com"};
+    run.Options = Options;
+    ASSERT_EQ(Session->Start(run), "");
+    Type("zulu", {".com"});
+    WaitForInstantEnd();
+    EXPECT_TRUE(Session->Busy()) << "the run goes on";
+    EXPECT_LT(Events.Settled.size(), 100u) << "the instant text did not wait for the run's queue";
+    EXPECT_EQ(Cells(), TNames{"zulu.com registered whois.com"});
+    WaitForEnd();
+    EXPECT_EQ(Events.Settled.size(), 100u) << "the run lost nothing";
+    EXPECT_EQ(Session->Registered.Count(), 100u);
+}
+
+} // namespace
