@@ -133,8 +133,12 @@ void TCliCheck::StartNext()
 
 void TCliCheck::NameSettled(const TSettled& settled)
 {
-    if (!settled.Listed)
-        return;
+    if (settled.Listed)
+        Take(settled);
+}
+
+void TCliCheck::Take(const TSettled& settled)
+{
     ++FSettled;
     if (settled.List == TListKind::NotAnswered)
         ++FNotAnswered;

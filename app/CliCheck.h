@@ -59,6 +59,10 @@ class TCliCheck : public QObject, private TScanEvents
   private:
     void NameSettled(const TSettled& settled) override;
     void Finished(const TFinished& finished) override;
+    void InstantSettled(const TSettled& settled) override { Take(settled); }
+    void InstantFinished(const TFinished& finished) override { Finished(finished); }
+    // Counts a domain settled, and writes it unless --only leaves it out.
+    void Take(const TSettled& settled);
     void Status(const std::string& text) override;
     void BatchDone() override;
 

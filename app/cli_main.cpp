@@ -248,7 +248,8 @@ std::vector<std::string> SplitList(const QStringList& values)
     return items;
 }
 
-int Check(const QCommandLineParser& parser, const QStringList& sources)
+// check, or with search the typed names as instant texts under the favourite suffixes.
+int Check(const QCommandLineParser& parser, QStringList sources, bool search)
 {
     std::vector<std::string> warnings;
     const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
@@ -332,15 +333,20 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
     setup.OutputFile = Local(parser.value("output"));
 
     std::string why;
-    const std::optional<std::vector<std::string>> suffixes = ParseSuffixes(
-        parser.isSet("suffix") ? SplitList(parser.values("suffix")) : defaults.Suffixes, table, why);
+    const std::optional<std::vector<std::string>> suffixes =
+        ParseSuffixes(parser.isSet("suffix") ? SplitList(parser.values("suffix"))
+                      : search               ? defaults.Favourites
+                                             : defaults.Suffixes,
+                      table, why);
     if (!suffixes)
         return Usage(why);
-    const QStringList names = parser.values("name");
+    const QStringList names = search ? std::exchange(sources, {}) : parser.values("name");
+    if (search && names.isEmpty())
+        return Usage("search takes the names to show under every suffix");
     for (const QString& name : names)
         if (name.contains('.'))
-            return Usage("--name takes a name without its suffix (" + Local(name) +
-                         "): give the suffix with --suffix");
+            return Usage((search ? "search" : "--name") + std::string(" takes a name without its suffix (") +
+                         Local(name) + "): give the suffix with --suffix");
     if (sources.isEmpty() && names.isEmpty())
         return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
 
@@ -387,7 +393,17 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
                 }
     if (!run.Sources.empty())
         setup.Requests.push_back(run);
-    for (const QString& name : names)
+    for (const QString& name : names) {
+        if (search) {
+            TScanRequest instant;
+            instant.Command = TScanCommand::Instant;
+            instant.Typed = name.toUtf8().toStdString();
+            instant.Suggest = parser.isSet("suggest");
+            instant.Suffixes = *suffixes;
+            instant.Options = options;
+            setup.Requests.push_back(instant);
+            continue;
+        }
         for (const std::string& suffix : *suffixes) {
             TScanRequest quick;
             quick.Command = TScanCommand::QuickSearch;
@@ -397,6 +413,7 @@ int Check(const QCommandLineParser& parser, const QStringList& sources)
             quick.Options = options;
             setup.Requests.push_back(quick);
         }
+    }
 
     TCliCheck check(core, std::move(setup));
     // A registry that rations its answers is warned of before the run spends what is left, and
@@ -445,16 +462,18 @@ int main(int argc, char* argv[])
         "names, at the registry of each suffix.\n\n"
         "Commands:\n"
         "  check [OPTIONS] [FILE|URL|-]...  check every word under every suffix\n"
+        "  search [OPTIONS] NAME...         each name under every favourite suffix, the DNS first\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
         "Exit status: 0 every domain settled, 1 some not answered, 2 bad usage, unreadable input or an "
         "output that cannot be written, 130 interrupted, 141 standard output closed by its reader.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("command", "check, suffixes or update-suffixes");
+    parser.addPositionalArgument("command", "check, search, suffixes or update-suffixes");
     parser.addOptions({
         {{"s", "suffix"},
-         "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com).",
+         "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com; for "
+         "search, the favourite suffixes).",
          "LIST"},
         {{"n", "name"},
          "Check TEXT (a name without its suffix) as the quick search does; * stands for each letter a to z. "
@@ -492,10 +511,10 @@ int main(int argc, char* argv[])
     }
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return Usage("name a command: check, suffixes or update-suffixes");
+        return Usage("name a command: check, search, suffixes or update-suffixes");
     const QString command = arguments.takeFirst();
-    if (command == "check")
-        return Check(parser, arguments);
+    if (command == "check" || command == "search")
+        return Check(parser, arguments, command == "search");
     if (!arguments.isEmpty())
         return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
     if (command == "suffixes")

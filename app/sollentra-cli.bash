@@ -10,7 +10,7 @@ _sollentra_cli()
         --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url) return ;;
     esac
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "check suffixes update-suffixes --help --version" -- "$current"))
+        COMPREPLY=($(compgen -W "check search suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
             --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --over-budget --recheck

@@ -111,6 +111,11 @@ TAppDefaults TAppCore::ReadDefaults(std::vector<std::string>& warnings)
         if (std::find(defaults.Suffixes.begin(), defaults.Suffixes.end(), Utf8(suffix)) ==
             defaults.Suffixes.end())
             defaults.Suffixes.push_back(Utf8(suffix));
+    for (const QString& suffix : ReadOr<QStringList>([&] { return settings.ReadStrings("Favourites", "F"); },
+                                                     {}, "Favourites", warnings))
+        defaults.Favourites.push_back(Utf8(suffix));
+    if (defaults.Favourites.empty())
+        defaults.Favourites = DefaultFavourites;
     return defaults;
 }
 

@@ -43,11 +43,17 @@ struct TAppCoreSetup
     QString DataFolder;
 };
 
+// The suffixes an instant text is shown under until the user keeps others.
+inline const std::vector<std::string> DefaultFavourites = {".com", ".net", ".org",   ".io", ".ai",
+                                                           ".dev", ".app", ".co",    ".me", ".xyz",
+                                                           ".de",  ".uk",  ".co.uk", ".eu", ".ca"};
+
 // What a check takes from the settings unless told otherwise.
 struct TAppDefaults
 {
     TScanOptions Options;
-    std::vector<std::string> Suffixes; // FirstScanSuffix, then the extras ticked under "Suffixes…"
+    std::vector<std::string> Suffixes;   // FirstScanSuffix, then the extras ticked under "Suffixes…"
+    std::vector<std::string> Favourites; // an instant text's suffixes, in the order kept
 };
 
 class TAppCore : public QObject

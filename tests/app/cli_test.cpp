@@ -70,10 +70,11 @@ class CliTest : public testing::Test
         process.setWorkingDirectory(Folder.path());
         process.start(SOLLENTRA_CLI, command + arguments);
     }
-    TRun Run(const QStringList& arguments, const QByteArray& input = {})
+    TRun Run(const QStringList& arguments, const QByteArray& input = {},
+             const QStringList& command = {"check", "--no-dns"})
     {
         QProcess process;
-        Prepare(process, arguments);
+        Prepare(process, arguments, command);
         process.write(input);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(20000)) << "still running";
@@ -421,4 +422,28 @@ TEST_F(CliTest, TypedNamesAreCheckedAsTheQuickSearchDoes)
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "available     alpha.com\n");
 }
+
+// The instant text from a terminal: every name under the favourite suffixes, or those given.
+TEST_F(CliTest, SearchShowsEachNameUnderEverySuffix)
+{
+    const QStringList search = {"search", "--no-dns"};
+    const TRun given = Run({"alpha", "bravo", "--suffix", ".com,.net"}, {}, search);
+    EXPECT_EQ(given.Status, 0) << given.Err;
+    EXPECT_EQ(given.Out, "available     alpha.com\navailable     alpha.net\n"
+                         "registered    bravo.com\nregistered    bravo.net\n");
+
+    WriteFile("Sollentra.ini",
+              ReadFile(Folder.filePath("Sollentra.ini")) + "[Favourites]\nF0=.net\nF1=.com\n");
+    const TRun favourites = Run({"alpha", "--format", "jsonl"}, {}, search);
+    EXPECT_EQ(favourites.Status, 0) << favourites.Err;
+    EXPECT_NE(favourites.Out.find("\"domain\":\"alpha.net\""), std::string::npos) << favourites.Out;
+    EXPECT_EQ(std::count(favourites.Out.begin(), favourites.Out.end(), '\n'), 2);
+
+    const TRun withSuffix = Run({"alpha.com"}, {}, search);
+    EXPECT_EQ(withSuffix.Status, 2);
+    EXPECT_NE(withSuffix.Err.find("search takes a name without its suffix"), std::string::npos)
+        << withSuffix.Err;
+    EXPECT_EQ(Run({}, {}, search).Status, 2);
+}
+
 } // namespace
