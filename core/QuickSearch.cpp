@@ -22,3 +22,16 @@ std::vector<std::string> QuickSearchTexts(std::string_view typed, bool suggest)
         }
     return texts;
 }
+
+std::vector<TCandidate> InstantNames(std::string_view typed, bool suggest, const TScanOptions& options)
+{
+    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
+    std::vector<TCandidate> names;
+    for (const std::string& text : QuickSearchTexts(typed, suggest)) {
+        TCandidate name = CleanWord(text, allowed, options.International);
+        const auto same = [&name](const TCandidate& other) { return other.AskedName() == name.AskedName(); };
+        if (!name.Name.empty() && std::none_of(names.begin(), names.end(), same))
+            names.push_back(std::move(name));
+    }
+    return names;
+}

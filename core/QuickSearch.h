@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Candidates.h"
+#include "ScanRequest.h"
+
 // Put in front of the typed text (the first PrefixCount) or behind it (the rest), in this order,
 // repeats and all.
 inline constexpr std::size_t PrefixCount = 30;
@@ -25,3 +28,7 @@ inline constexpr std::array<std::string_view, 55> CoolWords{
 // replaced by the same letter, a to z; with suggestions, each word of CoolWords around the text as
 // typed (whose star the cleaning drops).
 std::vector<std::string> QuickSearchTexts(std::string_view typed, bool suggest);
+
+// The names an instant text shows, in order, each once: its texts cleaned as options say, those that
+// clean to nothing left out.
+std::vector<TCandidate> InstantNames(std::string_view typed, bool suggest, const TScanOptions& options);

@@ -163,6 +163,14 @@ std::shared_ptr<const TCheckResult> TScanSession::KnownAnswer(const std::string&
     return known == FKnown.end() ? nullptr : known->second;
 }
 
+void TScanSession::StopInstant()
+{
+    if (FInstants.empty())
+        return;
+    FInstants.back()->Run->Stop.Raise();
+    WakeStopped();
+}
+
 void TScanSession::WakeStopped()
 {
     {

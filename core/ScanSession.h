@@ -103,6 +103,8 @@ class TScanSession : private TWorkerSink
     // starts beside any command, replacing the instant text before it: what that one had not
     // asked yet is never asked.
     std::string Start(TScanRequest request);
+    // Ends the instant text's questions not yet asked; nothing more is told of it.
+    void StopInstant();
     // Ends every question in flight at once, the instant text's too; names in flight are filed
     // nowhere. Finished follows.
     void Stop();

@@ -153,21 +153,14 @@ void TScanSession::FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanR
 void TScanSession::FeedInstant(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
 {
     const TScanOptions& options = run->Options;
-    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     std::vector<TWhoisCache*> caches;
     for (const std::string& suffix : request.Suffixes)
         caches.push_back(options.UseCache ? &CacheFor(suffix) : nullptr);
     TStageChain chain(*this, run);
-    TSeenNames seen;
     std::size_t cell = 0;
-    for (const std::string& text : QuickSearchTexts(request.Typed, request.Suggest)) {
-        const TCandidate name = CleanWord(text, allowed, options.International);
-        if (name.Name.empty())
-            continue;
+    for (const TCandidate& name : InstantNames(request.Typed, request.Suggest, options))
         for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
             const std::string& suffix = request.Suffixes[i];
-            if (!seen.Insert(name.AskedName(), suffix))
-                continue;
             const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(name.AskedName());
             TQuestion question{run,       cached ? TQuestionKind::Cached : TQuestionKind::Ask,
                                name.Name, name.Asked,
@@ -179,7 +172,6 @@ void TScanSession::FeedInstant(const std::shared_ptr<TCommandRun>& run, const TS
             if (!chain.Push(std::move(question)))
                 return;
         }
-    }
 }
 
 // --- The stages -----------------------------------------------------------------------------

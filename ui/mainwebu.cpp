@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -215,6 +216,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             Guarded([this] { CopyItemClick(); });
             return true;
         }
+    }
+    // The grid's own Ctrl+C would copy the word of its current cell.
+    if (watched == InstantGrid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        Guarded([this] { InstantGridCopy(); });
+        return true;
     }
     if (watched == SearchBtn && event->type() == QEvent::Enter)
         SearchBtnMouseEnter();

@@ -46,6 +46,7 @@ class QPushButton;
 class QScrollArea;
 class QSortFilterProxyModel;
 class QSpinBox;
+class QTableWidget;
 class QTimer;
 class QToolButton;
 class TAnimate;
@@ -181,6 +182,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     void Status(const std::string& text) override;
     void DetailsReady(const TDetails& details) override;
     void Finished(const TFinished& finished) override;
+    void InstantSettled(const TSettled& settled) override;
     void BatchDone() override;
 
     // Opens the window where it was closed, when that fits the screen (kept in the store).
@@ -255,6 +257,16 @@ class TMainForm : public QMainWindow, private TScanEvents
     void QuickSearchBtnClick();
     void QuickDomKeyPress();
 
+    // The instant search (mainwebu_instant.cpp): the typed name under every favourite suffix.
+    QWidget* CreateInstantSearch();
+    void InstantDomChange();
+    void InstantTimerTimer();
+    void InstantDomKeyPress();
+    void InstantGridClick();
+    void InstantGridCopy();
+    // Shows settled in its cell: its state in a word and a colour, and what it rests on as its hint.
+    void ShowCell(int row, int column, const TSettled* settled);
+
     // The "Who Is?" panel. The program's own texts break lines with CR; shown, each becomes a line
     // break (a label takes a lone CR for a space).
     void ShowAnswer(const std::string& answer);
@@ -328,9 +340,13 @@ class TMainForm : public QMainWindow, private TScanEvents
     QTimer FDrawLater; // draws what the last drain left undrawn once its interval is up
     std::vector<std::function<void()>> FLaterBoxes;
     std::optional<TResultEntry> FPanel;
-    TResultView* FActiveList = nullptr; // the list the menu and Ctrl+C act on: the last one used
-    bool FUnsaved = false;              // names came into Available since the last save or export
-    std::size_t FSourceLines = 0;       // of the scan file loaded
+    // The instant grid: its suffixes (the columns), its names (the rows), and each cell once settled.
+    std::vector<std::string> FFavourites;
+    std::vector<TCandidate> FInstantNames;
+    std::vector<std::optional<TSettled>> FCells; // row by row
+    TResultView* FActiveList = nullptr;          // the list the menu and Ctrl+C act on: the last one used
+    bool FUnsaved = false;                       // names came into Available since the last save or export
+    std::size_t FSourceLines = 0;                // of the scan file loaded
     std::size_t FSourceWords = 0;
     TTimeLeft FTimeLeft;
     QElapsedTimer FSinceTotals;
@@ -382,6 +398,9 @@ class TMainForm : public QMainWindow, private TScanEvents
     QPushButton* CancelBtn = nullptr;
     QCheckBox* StripNumChk = nullptr;
     QCheckBox* StripHash = nullptr;
+    QLineEdit* InstantDom = nullptr;
+    QTableWidget* InstantGrid = nullptr;
+    QTimer* InstantTimer = nullptr;
     QLineEdit* QuickDom = nullptr;
     QComboBox* CB2 = nullptr;
     QPushButton* QuickSearchBtn = nullptr;

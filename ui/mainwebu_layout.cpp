@@ -119,6 +119,7 @@ void TMainForm::CreateControls()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(CreateToolBar());
+    column->addWidget(CreateInstantSearch());
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(2, 2, 2, 2);

@@ -1,0 +1,82 @@
+// The main window's instant search against a loopback WHOIS server: a grid of the typed name under
+// the favourite suffixes, each cell in its state as it settles, and only the text that stands asked.
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "MainFormFixture.h"
+
+namespace {
+class MainFormInstantTest : public TMainFormTest
+{
+  protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        TIniCtrl().WriteStrings("Favourites", "F", {".com", ".net"});
+        Serve({TWhoisTestServer::Answer(TakenComAnswer())});
+        Server->AnswerFor({{"alpha.com", FreeComAnswer()}});
+    }
+    QTableWidget* Grid() { return Find<QTableWidget>("InstantGrid"); }
+    QString Cell(int row, int column)
+    {
+        const QTableWidgetItem* item = Grid()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    // Waits until every cell of the grid has left "checking".
+    bool Settled()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                if (Grid()->isHidden() || Grid()->rowCount() == 0)
+                    return false;
+                for (int row = 0; row < Grid()->rowCount(); ++row)
+                    for (int column = 0; column < Grid()->columnCount(); ++column)
+                        if (Cell(row, column) == "checking")
+                            return false;
+                return true;
+            },
+            10000);
+    }
+};
+
+TEST_F(MainFormInstantTest, EachSuffixShowsItsStateAndOnlyTheTextThatStandsIsAsked)
+{
+    auto* field = Find<QLineEdit>("InstantDom");
+    field->setText("alp");
+    field->setText("alph");
+    field->setText("alpha");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Grid()->isHidden(); }, 2000));
+    EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), ".com");
+    EXPECT_EQ(Grid()->verticalHeaderItem(0)->text(), "alpha");
+    EXPECT_EQ(Cell(0, 0), "checking") << "drawn before any registry answers";
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Cell(0, 0), "available");
+    EXPECT_EQ(Cell(0, 1), "taken");
+    EXPECT_TRUE(Grid()->item(0, 1)->toolTip().contains("127.0.0.1 answered"))
+        << Grid()->item(0, 1)->toolTip().toStdString();
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\r\n", "alpha.net\r\n"}))
+        << "the texts typed over asked nothing";
+    EXPECT_TRUE(Available().isEmpty()) << "the grid fills no list";
+
+    Grid()->setCurrentCell(0, 0);
+    EXPECT_EQ(Find<QGroupBox>("GB5")->title(), "WhoIs - www.alpha.com") << "the cell is the domain picked";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(Available(), QStringList{"alpha.com"}) << "Enter keeps the free ones";
+
+    Grid()->selectAll();
+    QTest::keySequence(Grid(), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha.com\nalpha.net");
+
+    field->setText("ALPHA");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Cell(0, 0), "available");
+    EXPECT_EQ(Server->Received().size(), 2u) << "a name typed again asks its registries nothing";
+    field->clear();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->isHidden(); }, 2000));
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// TMainForm's instant search: the name typed into InstantDom, shown at once under every favourite
+// suffix (and, with "Suggest cool domain name", its suggested names below), each cell filled in as
+// the cache, the DNS or its registry settles it. The session asks a registry only once the typing
+// pauses, and never for a text typed over.
+#include "mainwebu.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Controls.h"
+#include "Idn.h"
+#include "QuickSearch.h"
+#include "ResultText.h"
+
+namespace {
+// A keystroke's pause before the grid shows the text: fast typing draws it once.
+constexpr int InstantDelayMs = 40;
+// How many rows the grid shows before it scrolls.
+constexpr int GridRowsShown = 7;
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A cell's state in a word and a colour: never the colour alone.
+struct TCellLook
+{
+    const char* Word;
+    QColor Colour;
+};
+
+TCellLook LookOf(const TSettled* settled)
+{
+    if (!settled)
+        return {"checking", QColor(0xff, 0xf1, 0xb8)};
+    switch (settled->Entry.Kind) {
+    case TVerdictKind::Registered:
+        return {"taken", QColor(0xf6, 0xc9, 0xc4)};
+    case TVerdictKind::Available:
+        return {"available", QColor(0xc6, 0xeb, 0xc9)};
+    default:
+        return {"not answered", QColor(0xdd, 0xdd, 0xdd)};
+    }
+}
+} // namespace
+
+QWidget* TMainForm::CreateInstantSearch()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(2, 2, 2, 0);
+    InstantDom = Make<QLineEdit>("InstantDom");
+    InstantDom->setPlaceholderText(QStringLiteral("Type a name to see it under your favourite suffixes"));
+    InstantDom->setClearButtonEnabled(true);
+    InstantDom->setToolTip(
+        QStringLiteral("Each suffix is checked as you type: the cache and the DNS at once,\n"
+                       "the registry once you pause. Enter adds the available ones to the list."));
+    InstantGrid = Make<QTableWidget>("InstantGrid");
+    InstantGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    InstantGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    InstantGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    InstantGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    InstantGrid->setHidden(true);
+    column->addWidget(InstantDom);
+    column->addWidget(InstantGrid);
+    InstantTimer = Make<QTimer>("InstantTimer", this);
+    InstantTimer->setSingleShot(true);
+    InstantTimer->setInterval(InstantDelayMs);
+    InstantGrid->installEventFilter(this);
+    On(InstantDom, &QLineEdit::textChanged, &TMainForm::InstantDomChange);
+    On(InstantDom, &QLineEdit::returnPressed, &TMainForm::InstantDomKeyPress);
+    On(InstantTimer, &QTimer::timeout, &TMainForm::InstantTimerTimer);
+    On(InstantGrid, &QTableWidget::itemSelectionChanged, &TMainForm::InstantGridClick);
+    return box;
+}
+
+void TMainForm::InstantDomChange()
+{
+    InstantTimer->start();
+}
+
+void TMainForm::InstantTimerTimer()
+{
+    // Read once the settings file was read at start, and set aside there when it was broken.
+    if (FFavourites.empty()) {
+        std::vector<std::string> warnings; // the other values were read, and told of, at start
+        FFavourites = TAppCore::ReadDefaults(warnings).Favourites;
+    }
+    TScanRequest request;
+    request.Command = TScanCommand::Instant;
+    request.Typed = InstantDom->text().toUtf8().toStdString();
+    request.Suggest = CoolName->isChecked();
+    request.Suffixes = FFavourites;
+    request.Options = ReadOptions();
+    FInstantNames = InstantNames(request.Typed, request.Suggest, request.Options);
+    FCells.assign(FInstantNames.size() * FFavourites.size(), std::nullopt);
+    if (FInstantNames.empty()) {
+        FSession.StopInstant();
+        InstantGrid->setHidden(true);
+        return;
+    }
+    InstantGrid->clear();
+    InstantGrid->setRowCount(int(FInstantNames.size()));
+    InstantGrid->setColumnCount(int(FFavourites.size()));
+    QStringList rows, columns;
+    for (const TCandidate& name : FInstantNames)
+        rows << Text(name.Name);
+    for (const std::string& suffix : FFavourites)
+        columns << Text(ToUnicode(suffix));
+    InstantGrid->setVerticalHeaderLabels(rows);
+    InstantGrid->setHorizontalHeaderLabels(columns);
+    for (int row = 0; row < InstantGrid->rowCount(); ++row)
+        for (int column = 0; column < InstantGrid->columnCount(); ++column)
+            ShowCell(row, column, nullptr);
+    const int rowHeight = InstantGrid->verticalHeader()->defaultSectionSize();
+    InstantGrid->setFixedHeight(InstantGrid->horizontalHeader()->sizeHint().height() +
+                                rowHeight * std::min<int>(GridRowsShown, InstantGrid->rowCount()) +
+                                2 * InstantGrid->frameWidth() + 2);
+    InstantGrid->setHidden(false);
+    if (const std::string refusal = FSession.Start(std::move(request)); !refusal.empty())
+        StatusBar3->setText(Text(refusal));
+}
+
+void TMainForm::ShowCell(int row, int column, const TSettled* settled)
+{
+    const TCellLook look = LookOf(settled);
+    auto* item = new QTableWidgetItem(QString::fromLatin1(look.Word));
+    item->setBackground(look.Colour);
+    item->setForeground(QColor(Qt::black));
+    item->setTextAlignment(Qt::AlignCenter);
+    const std::string domain =
+        ToUnicode(FInstantNames[std::size_t(row)].Name + FFavourites[std::size_t(column)]);
+    item->setToolTip(settled ? Text(EntryHint(settled->Entry))
+                             : Text(domain) + QStringLiteral(": waiting for its registry"));
+    InstantGrid->setItem(row, column, item);
+}
+
+void TMainForm::InstantSettled(const TSettled& settled)
+{
+    const auto row = std::find_if(FInstantNames.begin(), FInstantNames.end(),
+                                  [&](const TCandidate& name) { return name.Name == settled.Entry.Name; });
+    const auto column = std::find(FFavourites.begin(), FFavourites.end(), settled.Entry.Suffix);
+    if (row == FInstantNames.end() || column == FFavourites.end())
+        return;
+    const auto r = int(row - FInstantNames.begin()), c = int(column - FFavourites.begin());
+    std::optional<TSettled>& cell = FCells[std::size_t(r) * FFavourites.size() + std::size_t(c)];
+    cell = settled;
+    ShowCell(r, c, &*cell);
+}
+
+void TMainForm::InstantGridClick()
+{
+    const QList<QTableWidgetItem*> selected = InstantGrid->selectedItems();
+    if (selected.size() != 1)
+        return;
+    const std::optional<TSettled>& cell =
+        FCells[std::size_t(selected[0]->row()) * FFavourites.size() + std::size_t(selected[0]->column())];
+    if (cell && cell->List != TListKind::NotAnswered)
+        ShowInPanel(cell->Entry, cell->List);
+}
+
+void TMainForm::InstantDomKeyPress()
+{
+    std::size_t added = 0;
+    for (const std::optional<TSettled>& cell : FCells)
+        if (cell && cell->List == TListKind::Available &&
+            !FSession.Available.Contains(cell->Entry.Name, cell->Entry.Suffix)) {
+            FSession.Available.Add(cell->Entry);
+            ++added;
+        }
+    if (added == 0)
+        return;
+    FUnsaved = true;
+    FlushLists();
+    ShowTotals();
+    UpdateCommands();
+}
+
+void TMainForm::InstantGridCopy()
+{
+    QStringList domains;
+    for (const QTableWidgetItem* item : InstantGrid->selectedItems())
+        domains << Text(ToUnicode(FInstantNames[std::size_t(item->row())].Name +
+                                  FFavourites[std::size_t(item->column())]));
+    QApplication::clipboard()->setText(domains.join(QLatin1Char('\n')));
+}
