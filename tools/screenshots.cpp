@@ -8,9 +8,11 @@
 // Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
 // draws them in a dark palette.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -149,5 +151,17 @@ int main(int argc, char* argv[])
     saved = saved && Save(mainForm, folder, "mainform-results.png");
     TExportForm exportForm(TListKind::Available, &mainForm);
     saved = saved && Save(exportForm, folder, "export.png");
+
+    // The instant grid while its registries are still asked, and once every cell has settled.
+    mainForm.findChild<QCheckBox*>("CoolName")->setChecked(true);
+    mainForm.findChild<QLineEdit*>("InstantDom")->setText(QStringLiteral("garden"));
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 150)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    saved = saved && Save(mainForm, folder, "instant-filling.png");
+    while (typing.elapsed() < 4000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    saved = saved && Save(mainForm, folder, "instant.png");
     return saved ? 0 : 1;
 }

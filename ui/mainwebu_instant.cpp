@@ -23,7 +23,7 @@ namespace {
 // A keystroke's pause before the grid shows the text: fast typing draws it once.
 constexpr int InstantDelayMs = 40;
 // How many rows the grid shows before it scrolls.
-constexpr int GridRowsShown = 7;
+constexpr int GridRowsShown = 4;
 
 QString Text(const std::string& utf8)
 {
@@ -69,6 +69,8 @@ QWidget* TMainForm::CreateInstantSearch()
     InstantGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     InstantGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     InstantGrid->setHidden(true);
+    // However many suffixes, the grid scrolls inside the window's width rather than widen it.
+    InstantGrid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(InstantDom);
     column->addWidget(InstantGrid);
     InstantTimer = Make<QTimer>("InstantTimer", this);
@@ -105,6 +107,7 @@ void TMainForm::InstantTimerTimer()
     if (FInstantNames.empty()) {
         FSession.StopInstant();
         InstantGrid->setHidden(true);
+        Image1->setHidden(false);
         return;
     }
     InstantGrid->clear();
@@ -125,6 +128,8 @@ void TMainForm::InstantTimerTimer()
                                 rowHeight * std::min<int>(GridRowsShown, InstantGrid->rowCount()) +
                                 2 * InstantGrid->frameWidth() + 2);
     InstantGrid->setHidden(false);
+    // The banner makes room for the grid.
+    Image1->setHidden(true);
     if (const std::string refusal = FSession.Start(std::move(request)); !refusal.empty())
         StatusBar3->setText(Text(refusal));
 }
