@@ -66,8 +66,13 @@ QWidget* TMainForm::CreateInstantSearch()
     InstantGrid = Make<QTableWidget>("InstantGrid");
     InstantGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     InstantGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    InstantGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    InstantGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sizes fixed once: fitting every column to its contents again at each cell drawn cost a
+    // keystroke's time many times over.
+    InstantGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    InstantGrid->horizontalHeader()->setDefaultSectionSize(
+        InstantGrid->fontMetrics().horizontalAdvance(QStringLiteral("not answered")) + 12);
+    InstantGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    InstantGrid->verticalHeader()->setDefaultSectionSize(InstantGrid->fontMetrics().height() + 4);
     InstantGrid->setHidden(true);
     // However many suffixes, the grid scrolls inside the window's width rather than widen it.
     InstantGrid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -110,7 +115,8 @@ void TMainForm::InstantTimerTimer()
         Image1->setHidden(false);
         return;
     }
-    InstantGrid->clear();
+    // The cells of the text before are written over, not made again.
+    InstantGrid->setUpdatesEnabled(false);
     InstantGrid->setRowCount(int(FInstantNames.size()));
     InstantGrid->setColumnCount(int(FFavourites.size()));
     QStringList rows, columns;
@@ -127,6 +133,7 @@ void TMainForm::InstantTimerTimer()
     InstantGrid->setFixedHeight(InstantGrid->horizontalHeader()->sizeHint().height() +
                                 rowHeight * std::min<int>(GridRowsShown, InstantGrid->rowCount()) +
                                 2 * InstantGrid->frameWidth() + 2);
+    InstantGrid->setUpdatesEnabled(true);
     InstantGrid->setHidden(false);
     // The banner makes room for the grid.
     Image1->setHidden(true);
@@ -137,15 +144,20 @@ void TMainForm::InstantTimerTimer()
 void TMainForm::ShowCell(int row, int column, const TSettled* settled)
 {
     const TCellLook look = LookOf(settled);
-    auto* item = new QTableWidgetItem(QString::fromLatin1(look.Word));
+    QTableWidgetItem* item = InstantGrid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setForeground(QColor(Qt::black));
+        InstantGrid->setItem(row, column, item);
+    }
+    item->setText(QString::fromLatin1(look.Word));
     item->setBackground(look.Colour);
-    item->setForeground(QColor(Qt::black));
-    item->setTextAlignment(Qt::AlignCenter);
-    const std::string domain =
-        ToUnicode(FInstantNames[std::size_t(row)].Name + FFavourites[std::size_t(column)]);
+    // The headers hold the name and the suffix as users read them.
     item->setToolTip(settled ? Text(EntryHint(settled->Entry))
-                             : Text(domain) + QStringLiteral(": waiting for its registry"));
-    InstantGrid->setItem(row, column, item);
+                             : InstantGrid->verticalHeaderItem(row)->text() +
+                                   InstantGrid->horizontalHeaderItem(column)->text() +
+                                   QStringLiteral(": waiting for its registry"));
 }
 
 void TMainForm::InstantSettled(const TSettled& settled)
