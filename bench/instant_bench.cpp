@@ -10,6 +10,7 @@
 //   instant_registry_questions_per_text  for the texts that stood: the cells the DNS left
 //
 // Usage: instant_bench [words, default 25]
+#include "BenchWindow.h"
 #include "DnsTestServer.h"
 #include "Modal.h"
 #include "NsResolver.h"
@@ -68,14 +69,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     QTemporaryDir folder;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    PrepareOffscreen(folder);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Sollentra");
-    TModal::SetHandler([](const TModalRequest& request) {
-        std::cerr << "unexpected box: " << request.Text.toStdString() << '\n';
-        return TModalAnswer{};
-    });
+    NameAndRefuseBoxes();
 
     std::mt19937 random(7);
     std::vector<std::string> typed;

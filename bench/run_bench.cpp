@@ -12,6 +12,7 @@
 //    of the 10 ms timer (big_run_max_ui_stall_ms) and the growth of the peak resident memory per
 //    name settled (big_run_peak_bytes_per_name), with the registry in a process of its own.
 //   run_bench [names] [big-run-lines]     (default 100000 and 2000000)
+#include "BenchWindow.h"
 #include "IniCtrl.h"
 #include "Modal.h"
 #include "RawLookup.h"
@@ -229,14 +230,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     QTemporaryDir folder;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    PrepareOffscreen(folder);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Sollentra");
-    TModal::SetHandler([](const TModalRequest& request) {
-        std::cerr << "unexpected box: " << request.Text.toStdString() << '\n';
-        return TModalAnswer{};
-    });
+    NameAndRefuseBoxes();
     const QString dir = folder.path();
 
     // One unlimited registry, half of its answers free; the bare socket loop beside it.
