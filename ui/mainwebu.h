@@ -264,6 +264,9 @@ class TMainForm : public QMainWindow, private TScanEvents
     void InstantDomKeyPress();
     void InstantGridClick();
     void InstantGridCopy();
+    // The favourite suffixes as typed in InstantSuffixes: kept when the table knows each.
+    void InstantSuffixesEdited();
+    void LoadFavourites();
     // Shows settled in its cell: its state in a word and a colour, and what it rests on as its hint.
     void ShowCell(int row, int column, const TSettled* settled);
 
@@ -399,6 +402,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QCheckBox* StripNumChk = nullptr;
     QCheckBox* StripHash = nullptr;
     QLineEdit* InstantDom = nullptr;
+    QLineEdit* InstantSuffixes = nullptr;
     QTableWidget* InstantGrid = nullptr;
     QTimer* InstantTimer = nullptr;
     QLineEdit* QuickDom = nullptr;

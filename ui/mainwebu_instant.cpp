@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Controls.h"
 #include "Idn.h"
+#include "IniCtrl.h"
+#include "Modal.h"
 #include "QuickSearch.h"
 #include "ResultText.h"
 
@@ -63,6 +67,9 @@ QWidget* TMainForm::CreateInstantSearch()
     InstantDom->setToolTip(
         QStringLiteral("Each suffix is checked as you type: the cache and the DNS at once,\n"
                        "the registry once you pause. Enter adds the available ones to the list."));
+    InstantSuffixes = Make<QLineEdit>("InstantSuffixes");
+    InstantSuffixes->setToolTip(QStringLiteral("The suffixes a name typed above is shown under, in order;\n"
+                                               "edit them here, separated by spaces"));
     InstantGrid = Make<QTableWidget>("InstantGrid");
     InstantGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     InstantGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -76,7 +83,10 @@ QWidget* TMainForm::CreateInstantSearch()
     InstantGrid->setHidden(true);
     // However many suffixes, the grid scrolls inside the window's width rather than widen it.
     InstantGrid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    column->addWidget(InstantDom);
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(InstantDom, 2);
+    fields->addWidget(InstantSuffixes, 1);
+    column->addLayout(fields);
     column->addWidget(InstantGrid);
     InstantTimer = Make<QTimer>("InstantTimer", this);
     InstantTimer->setSingleShot(true);
@@ -85,6 +95,7 @@ QWidget* TMainForm::CreateInstantSearch()
     On(InstantDom, &QLineEdit::textChanged, &TMainForm::InstantDomChange);
     On(InstantDom, &QLineEdit::returnPressed, &TMainForm::InstantDomKeyPress);
     On(InstantTimer, &QTimer::timeout, &TMainForm::InstantTimerTimer);
+    On(InstantSuffixes, &QLineEdit::editingFinished, &TMainForm::InstantSuffixesEdited);
     On(InstantGrid, &QTableWidget::itemSelectionChanged, &TMainForm::InstantGridClick);
     return box;
 }
@@ -94,13 +105,48 @@ void TMainForm::InstantDomChange()
     InstantTimer->start();
 }
 
+void TMainForm::LoadFavourites()
+{
+    std::vector<std::string> warnings; // the other values were read, and told of, at start
+    FFavourites = TAppCore::ReadDefaults(warnings).Favourites;
+    QStringList shown;
+    for (const std::string& suffix : FFavourites)
+        shown << Text(ToUnicode(suffix));
+    InstantSuffixes->setText(shown.join(QLatin1Char(' ')));
+}
+
+void TMainForm::InstantSuffixesEdited()
+{
+    std::vector<std::string> favourites;
+    for (QString typed :
+         InstantSuffixes->text().split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+        if (!typed.startsWith(QLatin1Char('.')))
+            typed.prepend(QLatin1Char('.'));
+        const std::optional<std::string> ascii = ToAscii(typed.toLower().toUtf8().toStdString());
+        if (!ascii || !FSession.Registries()->count(*ascii)) {
+            TModal::Information(this, QStringLiteral("%1 is not a suffix this program knows.").arg(typed));
+            InstantSuffixes->setFocus();
+            return;
+        }
+        if (std::find(favourites.begin(), favourites.end(), *ascii) == favourites.end())
+            favourites.push_back(*ascii);
+    }
+    if (favourites.empty() || favourites == FFavourites)
+        return LoadFavourites();
+    QStringList kept;
+    for (const std::string& suffix : favourites)
+        kept << QString::fromStdString(suffix);
+    TIniCtrl().WriteStrings(QStringLiteral("Favourites"), QStringLiteral("F"), kept);
+    LoadFavourites();
+    if (!InstantDom->text().isEmpty())
+        InstantTimerTimer();
+}
+
 void TMainForm::InstantTimerTimer()
 {
     // Read once the settings file was read at start, and set aside there when it was broken.
-    if (FFavourites.empty()) {
-        std::vector<std::string> warnings; // the other values were read, and told of, at start
-        FFavourites = TAppCore::ReadDefaults(warnings).Favourites;
-    }
+    if (FFavourites.empty())
+        LoadFavourites();
     TScanRequest request;
     request.Command = TScanCommand::Instant;
     request.Typed = InstantDom->text().toUtf8().toStdString();

@@ -143,6 +143,7 @@ void TMainForm::OptFormLoaded()
         1;
     if (FRunCount % 5 == 0)
         StartUpdateCheck();
+    LoadFavourites();
     ApplyOptions();
 }
 

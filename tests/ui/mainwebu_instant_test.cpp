@@ -79,4 +79,35 @@ TEST_F(MainFormInstantTest, EachSuffixShowsItsStateAndOnlyTheTextThatStandsIsAsk
     ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->isHidden(); }, 2000));
 }
 
+// The favourites are edited in place and kept; a suffix the table does not know keeps them as they were.
+TEST_F(MainFormInstantTest, TheFavouritesAreEditedInPlaceAndKept)
+{
+    Form->show(); // the settings are read as the window opens
+    auto* suffixes = Find<QLineEdit>("InstantSuffixes");
+    EXPECT_EQ(suffixes->text(), ".com .net");
+    Find<QLineEdit>("InstantDom")->setText("alpha");
+    ASSERT_TRUE(Settled());
+    const struct
+    {
+        const char* typed;
+        QString shown;
+        QStringList kept;
+        QStringList told;
+    } cases[] = {
+        {"org, NET", ".org .net", {".org", ".net"}, {}},
+        {".org .zzz", ".org .zzz", {".org", ".net"}, {".zzz is not a suffix this program knows."}},
+    };
+    for (const auto& c : cases) {
+        Shown.clear();
+        suffixes->setText(QString::fromLatin1(c.typed));
+        emit suffixes->editingFinished();
+        EXPECT_EQ(suffixes->text(), c.shown) << c.typed;
+        EXPECT_EQ(TIniCtrl().ReadStrings("Favourites", "F"), c.kept) << c.typed;
+        EXPECT_EQ(ShownTexts(TModalKind::Information), c.told) << c.typed;
+    }
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Grid()->columnCount(), 2);
+    EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), ".org") << "the grid follows at once";
+}
+
 } // namespace
