@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,6 +179,7 @@ void TMainForm::InstantTimerTimer()
     const int rowHeight = InstantGrid->verticalHeader()->defaultSectionSize();
     InstantGrid->setFixedHeight(InstantGrid->horizontalHeader()->sizeHint().height() +
                                 rowHeight * std::min<int>(GridRowsShown, InstantGrid->rowCount()) +
+                                InstantGrid->horizontalScrollBar()->sizeHint().height() +
                                 2 * InstantGrid->frameWidth() + 2);
     InstantGrid->setUpdatesEnabled(true);
     InstantGrid->setHidden(false);
