@@ -96,6 +96,9 @@ TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    // A field that loses its focus as the window's widgets go says its editing finished, to a
+    // window already half gone.
+    InstantSuffixes->blockSignals(true);
     Guarded([this] { Mru2->Save(); });
     Guarded([this] { Mru1->Save(); });
     FormDestroy();
