@@ -117,12 +117,7 @@ std::string TScanSession::Start(TScanRequest request)
                     list->Remove(i);
     }
 
-    auto run = std::make_shared<TCommandRun>();
-    run->Command = request.Command;
-    run->Id = ++FLastId;
-    run->Registries = FRegistries;
-    run->Options = options;
-    run->Budgets = &FBudgets;
+    const std::shared_ptr<TCommandRun> run = NewRun(request);
     FCurrent = std::make_unique<TCurrent>();
     FCurrent->Run = run;
     if (std::string doubts = FBudgets.TakeDoubts(); !doubts.empty())
@@ -143,17 +138,23 @@ std::string TScanSession::StartInstant(TScanRequest request)
         FInstants.back()->Run->Stop.Raise();
         WakeStopped();
     }
-    auto run = std::make_shared<TCommandRun>();
-    run->Command = TScanCommand::Instant;
-    run->Id = ++FLastId;
-    run->Registries = FRegistries;
-    run->Options = options;
-    run->Budgets = &FBudgets;
+    const std::shared_ptr<TCommandRun> run = NewRun(request);
     run->AskFrom = std::chrono::steady_clock::now() + InstantPause;
     auto& current = *FInstants.emplace_back(std::make_unique<TCurrent>());
     current.Run = run;
     current.Feeder = std::thread([this, run, request = std::move(request)] { Feed(run, request); });
     return {};
+}
+
+std::shared_ptr<TCommandRun> TScanSession::NewRun(const TScanRequest& request)
+{
+    auto run = std::make_shared<TCommandRun>();
+    run->Command = request.Command;
+    run->Id = ++FLastId;
+    run->Registries = FRegistries;
+    run->Options = request.Options;
+    run->Budgets = &FBudgets;
+    return run;
 }
 
 std::shared_ptr<const TCheckResult> TScanSession::KnownAnswer(const std::string& domain)

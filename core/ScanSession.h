@@ -195,6 +195,8 @@ class TScanSession : private TWorkerSink
     void FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     void FeedInstant(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     std::string StartInstant(TScanRequest request);
+    // A run of request's command, with the table and the budgets of the session.
+    std::shared_ptr<TCommandRun> NewRun(const TScanRequest& request);
     // What a registry said of domain in an instant text this session; none when it was not asked.
     std::shared_ptr<const TCheckResult> KnownAnswer(const std::string& domain);
     void DeliverInstant(TAnsweredEvent& answered, TScanEvents& events);

@@ -23,17 +23,13 @@
 #include "Modal.h"
 #include "QuickSearch.h"
 #include "ResultText.h"
+#include "TextBytes.h"
 
 namespace {
 // A keystroke's pause before the grid shows the text: fast typing draws it once.
 constexpr int InstantDelayMs = 40;
 // How many rows the grid shows before it scrolls.
 constexpr int GridRowsShown = 4;
-
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
 
 // A cell's state in a word and a colour: never the colour alone.
 struct TCellLook
