@@ -27,6 +27,9 @@ std::vector<TCandidate> InstantNames(std::string_view typed, bool suggest, const
 {
     const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     std::vector<TCandidate> names;
+    // A text that cleans to nothing has no variants either: the affixes alone are no idea of the user's.
+    if (CleanWord(typed, allowed, options.International).Name.empty())
+        return names;
     for (const std::string& text : QuickSearchTexts(typed, suggest)) {
         TCandidate name = CleanWord(text, allowed, options.International);
         const auto same = [&name](const TCandidate& other) { return other.AskedName() == name.AskedName(); };

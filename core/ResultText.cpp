@@ -8,13 +8,18 @@
 namespace {
 constexpr std::string_view RdapPrefix = "RDAP ";
 
-std::string LocalClock(std::time_t time)
+std::string LocalText(std::time_t time, const char* format)
 {
     std::tm parts{};
     localtime_r(&time, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
     return text;
+}
+
+std::string LocalClock(std::time_t time)
+{
+    return LocalText(time, "%H:%M:%S");
 }
 
 const char* ListWord(TVerdictKind kind)
@@ -29,16 +34,19 @@ const char* ListWord(TVerdictKind kind)
     }
 }
 
-// Who answered, as a hint names it: a WHOIS host, or an RDAP service's host.
-std::string Answerer(const TResultEntry& entry)
+} // namespace
+
+std::string EntryAnswerer(const TResultEntry& entry)
 {
     const std::string_view source = entry.Source;
     return source.starts_with(RdapPrefix) ? HostOf(source.substr(RdapPrefix.size())) : entry.Source;
 }
 
+namespace {
+
 std::string NotAnsweredBecause(const TResultEntry& entry)
 {
-    const std::string who = entry.Source.empty() ? "the registry" : Answerer(entry);
+    const std::string who = entry.Source.empty() ? "the registry" : EntryAnswerer(entry);
     switch (entry.Reason) {
     case TNoAnswer::Failed:
         return who + " gave no usable answer";
@@ -217,6 +225,18 @@ std::string TResultWriter::End() const
     return {};
 }
 
+std::string EntryVerdict(const TResultEntry& entry)
+{
+    if (entry.Kind == TVerdictKind::NotAnswered)
+        return std::string(ListWord(entry.Kind)) + ": " + ReasonWord(entry.Reason);
+    return ListWord(entry.Kind);
+}
+
+std::string LocalDateTime(std::time_t time)
+{
+    return time ? LocalText(time, "%Y-%m-%d %H:%M:%S") : std::string();
+}
+
 std::string EntryHint(const TResultEntry& entry)
 {
     std::string hint = std::string(ListWord(entry.Kind)) + ": ";
@@ -229,10 +249,10 @@ std::string EntryHint(const TResultEntry& entry)
         hint += "the DNS names its name servers" + at;
     else if (entry.Source.starts_with(RdapPrefix))
         // RDAP's answer is its status: 200 for a record, 404 for none.
-        hint += Answerer(entry) +
+        hint += EntryAnswerer(entry) +
                 (entry.Kind == TVerdictKind::Registered ? " answered 200" : " answered 404") + at;
     else
-        hint += Answerer(entry) + " answered" + at;
+        hint += EntryAnswerer(entry) + " answered" + at;
     if (!entry.Seen.empty())
         hint += "\nBefore: " + entry.Seen;
     if (!entry.Note.empty())

@@ -50,6 +50,13 @@ class TResultWriter
     bool FAny = false;
 };
 
+// The verdict as a list's column shows it: "Registered", "Available", "Not answered: failed".
+std::string EntryVerdict(const TResultEntry& entry);
+// Who answered, as the lists name it: a WHOIS host, an RDAP service's host, "DNS" or "cache".
+std::string EntryAnswerer(const TResultEntry& entry);
+// The time in local time, "2026-12-11 14:02:11"; empty for 0 (never).
+std::string LocalDateTime(std::time_t time);
+
 // What the verdict rests on, for the hint of its row: "Registered: whois.nic.uk answered at
 // 14:02:11", "Available: rdap.nic.biz answered 404 at 09:30:05", in local time.
 std::string EntryHint(const TResultEntry& entry);

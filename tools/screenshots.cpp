@@ -3,8 +3,10 @@
 // its words were checked under three suffixes at loopback registries, while and after; and of the export
 // dialog, for checking the layout by eye.
 //   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png, ignword.png,
-//                           mainform-web.png, mainform-run.png, mainform-results.png and export.png
-//                           into FOLDER
+//                           mainform-web.png, mainform-run.png, mainform-results.png, export.png,
+//                           instant-filling.png, instant.png and laptop.png (a laptop's screen:
+//                           1366 x 768, or 1600 x 1000 at twice the scale, with 30-character
+//                           domains in every list) into FOLDER
 // Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
 // draws them in a dark palette.
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -23,6 +26,7 @@
 #include "MRUList.h"
 #include "ResultView.h"
 #include "WhoisTestServer.h"
+#include "WindowPlace.h"
 #include "aboutu.h"
 #include "exportu.h"
 #include "getinput.h"
@@ -163,5 +167,28 @@ int main(int argc, char* argv[])
     while (typing.elapsed() < 4000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     saved = saved && Save(mainForm, folder, "instant.png");
+
+    // The window as a laptop's screen has room for, with 30-character domains in every list.
+    mainForm.findChild<QLineEdit*>("InstantDom")->clear();
+    while (typing.elapsed() < 4300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QFile longNames(data.filePath("long.txt"));
+    if (!longNames.open(QIODevice::WriteOnly) ||
+        longNames.write("weatherproofgardentoolsets\nraisedbedplanterboxesforyou\nautumnleafmulchdelivery\n"
+                        "heirloomtomatoseedlings\n") < 0)
+        return 1;
+    longNames.close();
+    registry.AnswerFor({{"raisedbedplanterboxesforyou.com", free},
+                        {"heirloomtomatoseedlings.org", free},
+                        {"autumnleafmulchdelivery.com", "Try again later."}});
+    mainForm.findChild<QSpinBox*>("SP1")->setValue(30); // "Max Chars"
+    mainForm.LoadScanFile(longNames.fileName());
+    WaitIdle(mainForm);
+    mainForm.findChild<QPushButton*>("SearchBtn")->click();
+    WaitIdle(mainForm);
+    const QSize screen = mainForm.devicePixelRatioF() >= 2 ? QSize(1600, 1000) : QSize(1366, 768);
+    const QRect laptop(QPoint(0, 0), screen / mainForm.devicePixelRatioF() - QSize(0, 32)); // less a panel
+    mainForm.resize(WindowPlace(laptop, std::nullopt, mainForm.size(), QMargins(4, 32, 4, 4)).size());
+    saved = saved && Save(mainForm, folder, "laptop.png");
     return saved ? 0 : 1;
 }

@@ -5,8 +5,10 @@
 #include "ResultText.h"
 #include "TextBytes.h"
 
+#include <iterator>
+
 TResultListModel::TResultListModel(TResultList& list, QObject* parent)
-    : QAbstractListModel(parent), FList(list)
+    : QAbstractTableModel(parent), FList(list)
 {
     // The list has already changed when it tells; nothing asks the model in between.
     // An unsorted list adds at its end only, so the rows not told yet are always its last ones; a
@@ -48,15 +50,32 @@ int TResultListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(FShown);
 }
 
+int TResultListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(std::size(ResultColumns));
+}
+
 QVariant TResultListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || std::size_t(index.row()) >= FShown)
         return {};
-    // International names and suffixes in the form users read.
-    if (role == Qt::DisplayRole)
-        return Text(ToUnicode(FList.Domain(std::size_t(index.row()))));
-    // What the verdict rests on, for the row's hint.
+    const std::size_t row = std::size_t(index.row());
     if (role == Qt::ToolTipRole)
-        return Text(EntryHint(FList[std::size_t(index.row())]));
-    return {};
+        return Text(EntryHint(FList[row]));
+    if (role != Qt::DisplayRole && role != Qt::UserRole)
+        return {};
+    // The domain alone needs no copy of the rest of the entry: the column drawn most and sorted by.
+    // International names and suffixes in the form users read.
+    if (index.column() == 0)
+        return Text(ToUnicode(FList.Domain(row)));
+    const TResultEntry entry = FList[row];
+    switch (index.column()) {
+    case 1:
+        return Text(EntryVerdict(entry));
+    case 2:
+        return Text(EntryAnswerer(entry));
+    default:
+        return role == Qt::UserRole ? QVariant(qint64(entry.Time))
+                                    : QVariant(Text(LocalDateTime(entry.Time)));
+    }
 }

@@ -1,16 +1,30 @@
-// TResultListModel: a result list shown by a list view, row for row, each row the whole domain name
-// with what its verdict rests on as its hint.
+// TResultListModel: a result list shown by a view, row for row, in the columns of ResultColumns: the
+// whole domain name, the verdict with its reason, who answered and when; every cell's hint says what
+// the verdict rests on. Qt::UserRole is what a column sorts by.
 // The list tells the model what it inserted, removed or reset, and the model tells the view; the
 // view asks only for the rows on screen, so a list of hundreds of thousands of names costs no widget
 // item per name. Entries added at the end are told in one piece at Flush: a run adds hundreds of
 // rows between two frames, and a view told of each lays itself out for each.
 #pragma once
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 
 class TResultList;
 
-class TResultListModel : public QAbstractListModel
+// The columns of a result list, each with its caption and how many characters it shows at first.
+struct TResultColumn
+{
+    const char* Caption;
+    int Characters;
+};
+inline constexpr TResultColumn ResultColumns[] = {
+    {"Domain", 31}, // a 30-character domain whole
+    {"Verdict", 14},
+    {"Source", 16},
+    {"Checked at", 19},
+};
+
+class TResultListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -19,6 +33,7 @@ class TResultListModel : public QAbstractListModel
     TResultListModel(TResultList& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Tells the view of the entries added at the end since the last time.

@@ -1,18 +1,53 @@
 #include "ResultView.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <limits>
 
-TResultView::TResultView(QWidget* parent) : QListView(parent)
+TResultView::TResultView(QWidget* parent)
+    : QListView(parent), FHeader(new QHeaderView(Qt::Horizontal, this)),
+      FColumns(new QStandardItemModel(this))
 {
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(ScrollPerPixel); // the scroll bar's value is the offset in pixels
+    setVerticalScrollMode(ScrollPerPixel); // the scroll bars' values are offsets in pixels
+    setHorizontalScrollMode(ScrollPerPixel);
+    setSelectionBehavior(SelectRows);
+    FHeader->setModel(FColumns);
+    FHeader->setSectionsClickable(true);
+    FHeader->setSortIndicatorShown(true);
+    // A third click on a caption gives the list back its own order.
+    FHeader->setSortIndicatorClearable(true);
+    FHeader->setSortIndicator(-1, Qt::AscendingOrder);
+    FHeader->setStretchLastSection(true);
+    FHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FHeader->hide();
+    const auto relayout = [this] {
+        updateGeometries();
+        viewport()->update();
+    };
+    connect(FHeader, &QHeaderView::sectionResized, this, relayout);
+    connect(FHeader, &QHeaderView::sectionMoved, this, relayout);
+}
+
+void TResultView::SetColumns(const QStringList& captions, const QList<int>& widths)
+{
+    FColumns->setColumnCount(int(captions.size()));
+    FColumns->setHorizontalHeaderLabels(captions);
+    for (int column = 0; column < widths.size() && column < captions.size(); ++column)
+        FHeader->resizeSection(column, widths[column]);
+    FHeader->setVisible(!captions.isEmpty());
+    updateGeometries();
+}
+
+int TResultView::Columns() const
+{
+    return FHeader->isHidden() ? 1 : FHeader->count();
 }
 
 int TResultView::Rows() const
@@ -47,10 +82,12 @@ QRect TResultView::visualRect(const QModelIndex& index) const
         return {};
     const int height = RowHeight();
     const qint64 top = qint64(index.row()) * height - verticalOffset();
-    return QRect(0,
-                 int(std::clamp<qint64>(top, std::numeric_limits<int>::min() / 2,
-                                        std::numeric_limits<int>::max() / 2)),
-                 viewport()->width(), height);
+    const int y = int(
+        std::clamp<qint64>(top, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
+    if (FHeader->isHidden())
+        return QRect(0, y, viewport()->width(), height);
+    return QRect(FHeader->sectionViewportPosition(index.column()), y, FHeader->sectionSize(index.column()),
+                 height);
 }
 
 QModelIndex TResultView::indexAt(const QPoint& point) const
@@ -58,7 +95,8 @@ QModelIndex TResultView::indexAt(const QPoint& point) const
     const int row = RowAt(point.y());
     if (row < 0 || row >= Rows() || point.x() < 0 || point.x() >= viewport()->width())
         return {};
-    return model()->index(row, 0, rootIndex());
+    const int column = FHeader->isHidden() ? 0 : FHeader->logicalIndexAt(point.x());
+    return column < 0 ? QModelIndex() : model()->index(row, column, rootIndex());
 }
 
 void TResultView::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -124,12 +162,12 @@ QModelIndex TResultView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     case MoveRight:
         break;
     }
-    return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
+    return model()->index(std::clamp(row, 0, rows - 1), current.column(), rootIndex());
 }
 
 int TResultView::horizontalOffset() const
 {
-    return 0;
+    return FHeader->isHidden() ? 0 : horizontalScrollBar()->value();
 }
 
 int TResultView::verticalOffset() const
@@ -149,7 +187,8 @@ void TResultView::setSelection(const QRect& rect, QItemSelectionModel::Selection
     QItemSelection selection;
     // A rectangle wholly past the rows (a click below the last name) selects nothing.
     if (first <= last && area.right() >= 0 && area.left() < viewport()->width())
-        selection.select(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex()));
+        selection.select(model()->index(first, 0, rootIndex()),
+                         model()->index(last, Columns() - 1, rootIndex()));
     selectionModel()->select(selection, command);
 }
 
@@ -160,9 +199,10 @@ QRegion TResultView::visualRegionForSelection(const QItemSelection& selection) c
     for (const QItemSelectionRange& range : selection) {
         if (range.parent() != rootIndex())
             continue;
+        // Whole rows: a selection is of rows, whatever columns its ranges name.
         const QRect top = visualRect(model()->index(range.top(), 0, rootIndex()));
         const QRect bottom = visualRect(model()->index(range.bottom(), 0, rootIndex()));
-        region += QRect(top.topLeft(), bottom.bottomRight()).intersected(shown);
+        region += QRect(0, top.top(), shown.width(), bottom.bottom() - top.top() + 1).intersected(shown);
     }
     return region;
 }
@@ -180,12 +220,18 @@ void TResultView::paintEvent(QPaintEvent* event)
     const int first = std::max(RowAt(event->rect().top()), 0);
     const int last = std::min(RowAt(event->rect().bottom()), rows - 1);
     for (int row = first; row <= last; ++row) {
-        const QModelIndex index = model()->index(row, 0, rootIndex());
-        QStyleOptionViewItem option = base;
-        option.rect = visualRect(index);
-        option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
-        option.state.setFlag(QStyle::State_HasFocus, focused && index == current);
-        itemDelegateForIndex(index)->paint(&painter, option, index);
+        for (int column = 0; column < Columns(); ++column) {
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            QStyleOptionViewItem option = base;
+            option.rect = visualRect(index);
+            if (!option.rect.intersects(event->rect()))
+                continue;
+            option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+            // The focus frame marks the current row at its first cell.
+            option.state.setFlag(QStyle::State_HasFocus,
+                                 focused && column == 0 && current.isValid() && row == current.row());
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
     }
 }
 
@@ -202,11 +248,21 @@ void TResultView::updateGeometries()
     bar->setSingleStep(height);
     bar->setPageStep(shown);
     bar->setRange(0, int(std::clamp<qint64>(content - shown, 0, std::numeric_limits<int>::max())));
+    const int headerHeight = FHeader->isHidden() ? 0 : FHeader->sizeHint().height();
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    FHeader->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+    QScrollBar* across = horizontalScrollBar();
+    across->setSingleStep(fontMetrics().averageCharWidth() * 4);
+    across->setPageStep(area.width());
+    across->setRange(0, FHeader->isHidden() ? 0 : std::max(0, FHeader->length() - area.width()));
+    FHeader->setOffset(across->value());
     QAbstractItemView::updateGeometries();
 }
 
 void TResultView::scrollContentsBy(int dx, int dy)
 {
+    FHeader->setOffset(horizontalScrollBar()->value());
     QAbstractItemView::scrollContentsBy(dx, dy);
 }
 

@@ -2,12 +2,17 @@
 // heights below the top: adding, removing, finding or scrolling to a row costs the same in a list of
 // ten names as in one of millions. A QListView lays all its rows out again after every insert, which
 // made the window of a long run slower with each name and froze it for seconds at a time.
-// Names too long for the width are elided; the list never scrolls sideways.
+// Given columns, it shows them side by side under a header whose captions sort the list (the
+// window decides how); cells too narrow for their text are elided, and the view scrolls sideways only
+// when the columns are wider than it.
 // It is a QListView all the same, so that assistive technologies read it as a list of names; every
 // part of that view which lays out or finds rows is replaced here, and its row layout is never made.
 #pragma once
 
 #include <QListView>
+
+class QHeaderView;
+class QStandardItemModel;
 
 class TResultView : public QListView
 {
@@ -15,6 +20,12 @@ class TResultView : public QListView
 
   public:
     explicit TResultView(QWidget* parent = nullptr);
+
+    // Shows the model's columns under these captions, each as wide as its width in pixels. The
+    // header keeps its own columns, so a model put in place of another (a filter's) keeps the widths
+    // and the sort the user chose. Without columns, only the model's first is shown, headerless.
+    void SetColumns(const QStringList& captions, const QList<int>& widths);
+    QHeaderView* Header() const { return FHeader; }
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -43,6 +54,9 @@ class TResultView : public QListView
     int RowHeight() const;
     // The row under viewport height y, which may lie before the first row or past the last.
     int RowAt(int y) const;
+    int Columns() const;
 
     mutable int FRowHeight = 0; // 0 until a row has been measured
+    QHeaderView* FHeader;
+    QStandardItemModel* FColumns;
 };

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -65,7 +67,8 @@ TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
             control->installEventFilter(this);
 
     FBrokenSettings = TIniCtrl::SetAsideBrokenFile();
-    PlaceWindow();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    PlaceWindow(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
     // The recently-used lists load before the window's own creation handler runs.
     Mru2 = new TMRUList(QStringLiteral("Mru2"), QStringLiteral("LoadWebList"), this);
     Mru2->SetButton(SpeedButton3);
@@ -137,6 +140,8 @@ void TMainForm::ConnectHandlers()
     On(CheckAgainBtn, &QPushButton::clicked, &TMainForm::CheckAgainBtnClick);
     On(ExportBtn, &QToolButton::clicked, &TMainForm::ExportBtnClick);
     On(FilterEdit, &QLineEdit::textChanged, &TMainForm::FilterEditChange);
+    for (TResultView* list : {LB1, LB2, LB3})
+        On(list->Header(), &QHeaderView::sortIndicatorChanged, &TMainForm::FilterEditChange);
     On(LB1, &TResultView::clicked, &TMainForm::LB1Click);
     On(LB2, &TResultView::clicked, &TMainForm::LB2Click);
     On(LB3, &TResultView::clicked, &TMainForm::LB3Click);
@@ -173,7 +178,7 @@ int TMainForm::ScalePercent() const
     return int(std::lround(devicePixelRatioF() * 100));
 }
 
-void TMainForm::PlaceWindow()
+void TMainForm::PlaceWindow(const QRect& available)
 {
     const auto read = [this](const char* name) {
         const QString section = QStringLiteral("Window");
@@ -188,8 +193,6 @@ void TMainForm::PlaceWindow()
     // then 1) is kept only where it still holds the controls.
     const int savedScale = read("Scale"); // none before sizes were saved with their scale
     const bool sameScale = savedScale == 0 || savedScale == ScalePercent();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     // The frame is not known before the window is shown; a title bar and borders of this size are
     // what desktops draw.
     // No smaller than the controls need, where the screen has the room.
@@ -199,6 +202,10 @@ void TMainForm::PlaceWindow()
         WindowPlace(available, saved, preferred, QMargins(4, 32, 4, 4), sameScale ? QSize() : needed);
     resize(place.size());
     move(place.topLeft());
+    // The options and answers as narrow as they can be, the lists the rest.
+    QWidget* panel = Panes->widget(1);
+    const int panelWidth = panel->minimumSizeHint().width();
+    Panes->setSizes({std::max(0, place.width() - panelWidth), panelWidth});
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

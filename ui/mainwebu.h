@@ -46,6 +46,7 @@ class QPushButton;
 class QScrollArea;
 class QSortFilterProxyModel;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
 class QTimer;
 class QToolButton;
@@ -102,10 +103,12 @@ class TMainForm : public QMainWindow, private TScanEvents
     static constexpr std::size_t MaxNamesInHint = 50;
     // How long a hint stays up.
     static constexpr int HintHidePauseMs = 4000;
-    // The client area a first start opens with: the Windows frame took 8 × 34 of the design's outer
-    // 720 × 614.
-    static constexpr int PreferredWidth = 712;
-    static constexpr int PreferredHeight = 580;
+    // The client area a first start opens with, where the screen has the room: every list shows a
+    // 30-character domain whole, and the whole window fits a 1366 × 768 screen.
+    static constexpr int PreferredWidth = 1240;
+    static constexpr int PreferredHeight = 780;
+    // The banner shows only in a window at least this tall: in a shorter one the lists need the room.
+    static constexpr int BannerMinHeight = 740;
     // The least time between two showings of the latest answer, the totals and the time left during
     // a command.
     static constexpr int TotalsIntervalMs = 250;
@@ -136,12 +139,17 @@ class TMainForm : public QMainWindow, private TScanEvents
     const QString& WebAddress() const { return FWebAddress; }
     // The update check's run counter: 0 until the options were first loaded.
     int RunCount() const { return FRunCount; }
+    // Places the window on a screen whose free area is available: where it was closed, when that
+    // fits (kept in the store), else at its preferred size; the lists get the width the options and
+    // answers do not need.
+    void PlaceWindow(const QRect& available);
     // Whether the control's hint shows: those that follow the window's hint switch hide theirs
     // while "Show Hints" is off.
     bool ShowsHint(const QWidget* control) const;
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -185,8 +193,6 @@ class TMainForm : public QMainWindow, private TScanEvents
     void InstantSettled(const TSettled& settled) override;
     void BatchDone() override;
 
-    // Opens the window where it was closed, when that fits the screen (kept in the store).
-    void PlaceWindow();
     // The scale the window is drawn at, in percent: what its saved size was measured in.
     int ScalePercent() const;
     void FormCreate();
@@ -269,6 +275,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     void LoadFavourites();
     // Shows settled in its cell: its state in a word and a colour, and what it rests on as its hint.
     void ShowCell(int row, int column, const TSettled* settled);
+    // The grid as tall as its rows, or as the window has room for.
+    void SizeInstantGrid();
+    // The banner shows while the instant grid does not and the window is tall enough for it.
+    void ShowBanner();
 
     // The "Who Is?" panel. The program's own texts break lines with CR; shown, each becomes a line
     // break (a label takes a lone CR for a space).
@@ -383,6 +393,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QToolButton* SCForumsBtn = nullptr;
     QToolButton* SpeedButton4 = nullptr;
     QToolButton* AbortBtn = nullptr;
+    QSplitter* Panes = nullptr; // the lists beside the options and answers
     QGroupBox* GB1 = nullptr;
     TResultView* LB1 = nullptr;
     QGroupBox* GB2 = nullptr;

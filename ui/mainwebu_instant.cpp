@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -155,7 +156,7 @@ void TMainForm::InstantTimerTimer()
     if (FInstantNames.empty()) {
         FSession.StopInstant();
         InstantGrid->setHidden(true);
-        Image1->setHidden(false);
+        ShowBanner();
         return;
     }
     // The cells of the text before are written over, not made again.
@@ -172,17 +173,31 @@ void TMainForm::InstantTimerTimer()
     for (int row = 0; row < InstantGrid->rowCount(); ++row)
         for (int column = 0; column < InstantGrid->columnCount(); ++column)
             ShowCell(row, column, nullptr);
-    const int rowHeight = InstantGrid->verticalHeader()->defaultSectionSize();
-    InstantGrid->setFixedHeight(InstantGrid->horizontalHeader()->sizeHint().height() +
-                                rowHeight * std::min<int>(GridRowsShown, InstantGrid->rowCount()) +
-                                InstantGrid->horizontalScrollBar()->sizeHint().height() +
-                                2 * InstantGrid->frameWidth() + 2);
     InstantGrid->setUpdatesEnabled(true);
     InstantGrid->setHidden(false);
     // The banner makes room for the grid.
-    Image1->setHidden(true);
+    ShowBanner();
+    SizeInstantGrid();
     if (const std::string refusal = FSession.Start(std::move(request)); !refusal.empty())
         StatusBar3->setText(Text(refusal));
+}
+
+void TMainForm::SizeInstantGrid()
+{
+    if (InstantGrid->isHidden())
+        return;
+    const int rowHeight = InstantGrid->verticalHeader()->defaultSectionSize();
+    const int chrome = InstantGrid->horizontalHeader()->sizeHint().height() +
+                       InstantGrid->horizontalScrollBar()->sizeHint().height() +
+                       2 * InstantGrid->frameWidth() + 2;
+    // As many rows as the window has room for beside the least the other controls need, from one
+    // (a short window at twice the scale) to GridRowsShown.
+    InstantGrid->setFixedHeight(chrome + rowHeight);
+    const int others = static_cast<QScrollArea*>(centralWidget())->widget()->minimumSizeHint().height() -
+                       InstantGrid->minimumHeight();
+    const int room = (height() - others - chrome) / rowHeight;
+    const int rows = std::max(1, std::min({GridRowsShown, InstantGrid->rowCount(), room}));
+    InstantGrid->setFixedHeight(chrome + rowHeight * rows);
 }
 
 void TMainForm::ShowCell(int row, int column, const TSettled* settled)

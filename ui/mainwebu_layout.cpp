@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +53,16 @@ QToolButton* ArrowButton(const char* name)
     return button;
 }
 
+QSplitter* Splitter(const char* name, Qt::Orientation orientation, std::initializer_list<QWidget*> panes)
+{
+    auto* splitter = Make<QSplitter>(name);
+    splitter->setOrientation(orientation);
+    splitter->setChildrenCollapsible(false);
+    for (QWidget* pane : panes)
+        splitter->addWidget(pane);
+    return splitter;
+}
+
 QPushButton* Button(const char* name, const QString& caption, const QString& hint = {})
 {
     auto* button = Make<QPushButton>(name, caption);
@@ -79,11 +91,20 @@ QComboBox* SuffixList(const char* name)
     return list;
 }
 
+// The tight column of a list's group: a short window at twice the scale needs every line for rows.
+QVBoxLayout* ListColumn(QGroupBox* group)
+{
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(4, 2, 4, 4);
+    column->setSpacing(2);
+    return column;
+}
+
 // The tight grid of the two option groups, whose heights the design fixes.
 QGridLayout* CompactGrid(QGroupBox* group)
 {
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setContentsMargins(6, 2, 6, 2);
     grid->setVerticalSpacing(2);
     return grid;
 }
@@ -121,25 +142,23 @@ void TMainForm::CreateControls()
     column->addWidget(CreateToolBar());
     column->addWidget(CreateInstantSearch());
 
-    auto* middle = new QHBoxLayout;
-    middle->setContentsMargins(2, 2, 2, 2);
     CreateListMenu();
     GB1 = Make<QGroupBox>("GB1", QStringLiteral("Registered"));
     GB1->setMinimumWidth(119);
     // Bold as designed, in the theme's link colour: pure blue is nearly unreadable on a dark theme.
     GB1->setStyleSheet(QStringLiteral("QGroupBox#GB1 { font-weight: bold; color: palette(link); }"));
     LB1 = CreateResultList("LB1", FSession.Registered, QStringLiteral("Double click to visit"));
-    (new QVBoxLayout(GB1))->addWidget(LB1);
+    ListColumn(GB1)->addWidget(LB1);
     GB2 = Make<QGroupBox>("GB2", QStringLiteral("Available"));
     GB2->setMinimumWidth(120);
     LB2 = CreateResultList("LB2", FSession.Available, QStringLiteral("Double click to register"));
-    (new QVBoxLayout(GB2))->addWidget(LB2);
+    ListColumn(GB2)->addWidget(LB2);
     GB6 = Make<QGroupBox>("GB6", QStringLiteral("Not answered"));
     LB3 = CreateResultList("LB3", FSession.NotAnswered,
                            QStringLiteral("Names no registry settled: select them and check them again"));
     CheckAgainBtn = Button("CheckAgainBtn", QStringLiteral("Check a&gain"),
                            QStringLiteral("Asks the registries again about every name not answered"));
-    auto* unanswered = new QVBoxLayout(GB6);
+    auto* unanswered = ListColumn(GB6);
     unanswered->addWidget(LB3, 1);
     unanswered->addWidget(CheckAgainBtn);
     FActiveList = LB1;
@@ -148,26 +167,34 @@ void TMainForm::CreateControls()
     FilterEdit->setPlaceholderText(QStringLiteral("Filter the lists by name"));
     FilterEdit->setClearButtonEnabled(true);
     FilterEdit->setToolTip(QStringLiteral("Shows only the names that contain this text, in every list"));
-    auto* lists = new QVBoxLayout;
-    lists->addWidget(FilterEdit);
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(GB1, 1);
-    auto* second = new QVBoxLayout;
-    second->addWidget(GB2, 3);
-    second->addWidget(GB6, 2);
-    columns->addLayout(second, 1);
-    lists->addLayout(columns, 1);
-    // The lists take a share of any width the window gains.
-    middle->addLayout(lists, 2);
-    auto* right = new QVBoxLayout;
-    right->addWidget(CreateScanOptions());
-    right->addWidget(CreateQuickSearch());
-    right->addWidget(CreateWhoIsPanel(), 1);
-    middle->addLayout(right, 1);
-    column->addLayout(middle, 1);
+    // Every pane's share is the user's to change: the lists side by side, the lists against the
+    // panel of options and answers.
+    auto* second = Splitter("ListSplit2", Qt::Vertical, {GB2, GB6});
+    second->setStretchFactor(0, 3);
+    second->setStretchFactor(1, 2);
+    auto* lists = new QWidget;
+    auto* listColumn = new QVBoxLayout(lists);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(2);
+    listColumn->addWidget(FilterEdit);
+    listColumn->addWidget(Splitter("ListSplit", Qt::Horizontal, {GB1, second}), 1);
+    auto* right = new QWidget;
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(2);
+    rightColumn->addWidget(CreateScanOptions());
+    rightColumn->addWidget(CreateQuickSearch());
+    rightColumn->addWidget(CreateWhoIsPanel(), 1);
+    Panes = Splitter("Panes", Qt::Horizontal, {lists, right});
+    // The lists take the width the window gains.
+    Panes->setStretchFactor(0, 1);
+    Panes->setStretchFactor(1, 0);
+    Panes->setContentsMargins(2, 2, 2, 2);
+    column->addWidget(Panes, 1);
 
     column->addWidget(CreateStatusLine());
     Image1 = Make<QLabel>("Image1");
+    Image1->hide(); // until the window is known to be tall enough
     Image1->setFixedHeight(90);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setCursor(Qt::PointingHandCursor);
@@ -228,7 +255,17 @@ TResultView* TMainForm::CreateResultList(const char* name, TResultList& list, co
     FModels[index] = new TResultListModel(list, view);
     FFiltered[index] = new QSortFilterProxyModel(view);
     FFiltered[index]->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    FFiltered[index]->setSortCaseSensitivity(Qt::CaseInsensitive);
+    FFiltered[index]->setSortRole(Qt::UserRole);
     view->setModel(FModels[index]);
+    QStringList captions;
+    QList<int> widths;
+    // As wide as that many average characters, plus the cell's margins.
+    for (const TResultColumn& column : ResultColumns) {
+        captions << QString::fromLatin1(column.Caption);
+        widths << view->fontMetrics().horizontalAdvance(QString(column.Characters, QLatin1Char('n'))) + 12;
+    }
+    view->SetColumns(captions, widths);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->addAction(CopyItem);
@@ -242,7 +279,6 @@ TResultView* TMainForm::CreateResultList(const char* name, TResultList& list, co
 QWidget* TMainForm::CreateToolBar()
 {
     auto* bar = Make<QWidget>("ToolBar1");
-    bar->setFixedHeight(34);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(1);
@@ -301,20 +337,22 @@ QWidget* TMainForm::CreateScanOptions()
     // The caption is the program's own; what it strips is said here.
     StripHash->setToolTip(QStringLiteral("Removes hyphens (-) from names"));
     StripHash->setChecked(true);
+    // Three short rows rather than two long ones: the panel stays narrow enough for the lists to
+    // have the width.
     grid->addWidget(Make<QLabel>("Label5", QStringLiteral("Type")), 0, 0);
     auto* type = new QHBoxLayout;
     type->setSpacing(2);
-    type->addWidget(CB1);
+    type->addWidget(CB1, 1);
     type->addWidget(SuffixesBtn);
-    grid->addLayout(type, 0, 1);
-    grid->addWidget(Make<QLabel>("Label1", QStringLiteral("Max Chars")), 0, 2);
-    grid->addWidget(SP1, 0, 3);
-    grid->addWidget(Make<QLabel>("Label2", QStringLiteral("Min Chars")), 0, 4);
-    grid->addWidget(SP2, 0, 5);
-    grid->addWidget(SearchBtn, 1, 0, 1, 2);
-    grid->addWidget(CancelBtn, 1, 2, 1, 2);
+    grid->addLayout(type, 0, 1, 1, 5);
+    grid->addWidget(Make<QLabel>("Label1", QStringLiteral("Max Chars")), 1, 0);
+    grid->addWidget(SP1, 1, 1);
+    grid->addWidget(Make<QLabel>("Label2", QStringLiteral("Min Chars")), 1, 2);
+    grid->addWidget(SP2, 1, 3);
     grid->addWidget(StripNumChk, 1, 4);
     grid->addWidget(StripHash, 1, 5);
+    grid->addWidget(SearchBtn, 2, 0, 1, 2);
+    grid->addWidget(CancelBtn, 2, 2, 1, 2);
     return group;
 }
 
@@ -359,6 +397,8 @@ QWidget* TMainForm::CreateWhoIsPanel()
     column->addLayout(bar);
     auto* scroll = Make<QScrollArea>("ScrollBox1");
     scroll->setWidgetResizable(true);
+    // A few lines at the least: in a short window the lists need the room more.
+    scroll->setMinimumHeight(scroll->fontMetrics().height() * 2);
     // WHOIS answers are foreign text: shown as it is, never as markup.
     Label3 = Make<QLabel>("Label3");
     Label3->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,12 +54,16 @@ std::vector<std::size_t> TMainForm::SelectedRows(const TResultView* view) const
     std::vector<std::size_t> rows;
     const auto* filtered = qobject_cast<const QSortFilterProxyModel*>(view->model());
     const std::size_t count = ListOf(view).Count();
-    for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
-        const QModelIndex row = filtered ? filtered->mapToSource(index) : index;
-        if (row.isValid() && std::size_t(row.row()) < count)
-            rows.push_back(std::size_t(row.row()));
-    }
+    // A row counts once however many of its cells are selected.
+    for (const QItemSelectionRange& range : view->selectionModel()->selection())
+        for (int shown = range.top(); shown <= range.bottom(); ++shown) {
+            const QModelIndex index = view->model()->index(shown, 0);
+            const QModelIndex row = filtered ? filtered->mapToSource(index) : index;
+            if (row.isValid() && std::size_t(row.row()) < count)
+                rows.push_back(std::size_t(row.row()));
+        }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -105,15 +110,17 @@ void TMainForm::ListMenuPopup(TResultView* view, const QPoint& at)
     takendomsmenu->popup(view->viewport()->mapToGlobal(at));
 }
 
-// The filter works on views of the lists: while it is empty, the lists are shown as they are and
-// the filters are cut off from them, so a run's rows cost no filter (a filter keeps a map of every
-// row, which each insert into a sorted list would move).
+// The filter and the sort by a column work on views of the lists: while the filter is empty and no
+// column is chosen, the lists are shown as they are and the views are cut off from them, so a run's
+// rows cost nothing more (a view keeps a map of every row, which each insert would move).
 void TMainForm::FilterEditChange()
 {
     const QString text = FilterEdit->text().trimmed();
     TResultView* const views[] = {LB1, LB2, LB3};
     for (int i = 0; i < 3; ++i) {
-        if (text.isEmpty()) {
+        const QHeaderView* header = views[i]->Header();
+        const int column = header->sortIndicatorSection();
+        if (text.isEmpty() && column < 0) {
             AttachModel(views[i], FModels[i]);
             FFiltered[i]->setSourceModel(nullptr);
             continue;
@@ -121,6 +128,7 @@ void TMainForm::FilterEditChange()
         if (FFiltered[i]->sourceModel() != FModels[i])
             FFiltered[i]->setSourceModel(FModels[i]);
         FFiltered[i]->setFilterFixedString(text);
+        FFiltered[i]->sort(column, header->sortIndicatorOrder());
         AttachModel(views[i], FFiltered[i]);
     }
     UpdateCommands();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShowEvent>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <sys/utsname.h>
@@ -70,6 +71,18 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     Guarded([this] { FormShow(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ShowBanner();
+    SizeInstantGrid();
+}
+
+void TMainForm::ShowBanner()
+{
+    Image1->setVisible(InstantGrid->isHidden() && height() >= BannerMinHeight);
 }
 
 void TMainForm::FormShow()

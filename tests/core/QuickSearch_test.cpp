@@ -39,3 +39,26 @@ TEST(QuickSearchTexts, StarsAndSuggestionsGiveTheTextsInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The grid's rows: the typed name once, then its variants; a text that cleans to nothing has none.
+TEST(InstantNames, ATextThatCleansToNothingHasNoVariants)
+{
+    const TScanOptions options;
+    const struct
+    {
+        const char* typed;
+        bool suggest;
+        std::size_t count;
+    } cases[] = {
+        {"garden", false, 1},
+        {"garden", true, 51}, // hyphens stripped: "i-garden" is "igarden", asked once
+        {"", true, 0},
+        {"--- !!", true, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstantNames(c.typed, c.suggest, options).size(), c.count) << '"' << c.typed << '"';
+}
+
+} // namespace

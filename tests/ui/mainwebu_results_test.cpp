@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +165,52 @@ TEST_F(MainFormResultsTest, TheFilterNarrowsEveryListAndTheCommandsActOnTheRowsS
     EXPECT_EQ(Registered(), QStringList{"alpha.com"});
     Find<QLineEdit>("FilterEdit")->clear();
     EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
+}
+
+TEST_F(MainFormResultsTest, EachListShowsItsEvidenceInColumnsAndSortsByTheOneClicked)
+{
+    Server->AnswerFor({{"alpha.com", "Something else entirely."}});
+    RunOver("delta alpha charlie bravo\n", {Taken()});
+    auto* list = Find<TResultView>("LB1");
+    const QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->columnCount(), 4);
+    QStringList captions;
+    for (int column = 0; column < 4; ++column)
+        captions << list->Header()->model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"Domain", "Verdict", "Source", "Checked at"}));
+    EXPECT_EQ(model->index(0, 1).data().toString(), "Registered");
+    EXPECT_EQ(model->index(0, 2).data().toString(), "127.0.0.1");
+    EXPECT_TRUE(QDateTime::fromString(model->index(0, 3).data().toString(), "yyyy-MM-dd HH:mm:ss").isValid());
+    EXPECT_EQ(Find<TResultView>("LB3")->model()->index(0, 1).data().toString(), "Not answered: unrecognised");
+    EXPECT_EQ(model->index(0, 2).data(Qt::ToolTipRole), model->index(0, 0).data(Qt::ToolTipRole))
+        << "every cell of a row has the row's hint";
+
+    // A click on a caption sorts up, the next down, the third gives back the order they were settled in.
+    const auto clickCaption = [list](int column) {
+        QTest::mouseClick(list->Header()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->Header()->sectionViewportPosition(column) + 5, 5));
+    };
+    clickCaption(0);
+    EXPECT_EQ(Registered(), (QStringList{"bravo.com", "charlie.com", "delta.com"}));
+    clickCaption(0);
+    EXPECT_EQ(Registered(), (QStringList{"delta.com", "charlie.com", "bravo.com"}));
+    // Sorted and filtered together; the commands act on the rows as shown.
+    Find<QLineEdit>("FilterEdit")->setText("a");
+    EXPECT_EQ(Registered(), (QStringList{"delta.com", "charlie.com", "bravo.com"}));
+    Find<QLineEdit>("FilterEdit")->setText("r");
+    EXPECT_EQ(Registered(), (QStringList{"charlie.com", "bravo.com"}));
+    SelectRows("LB1", {1});
+    Item("CopyItem")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "bravo.com");
+    Find<QLineEdit>("FilterEdit")->clear();
+    clickCaption(0);
+    EXPECT_EQ(Registered(), (QStringList{"delta.com", "charlie.com", "bravo.com"})) << "as settled";
+
+    // A row is selected whole wherever it is clicked, and the double-click acts on its domain.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2, 3)).center());
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    Item("CopyItem")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "bravo.com");
 }
 
 TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
