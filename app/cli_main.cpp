@@ -1,6 +1,7 @@
 // sollentra-cli: the checks of the desktop program from a terminal, a script or a server without a
 // display, on the same session, settings, caches and budgets. QtCore only.
 //   sollentra-cli check [OPTIONS] [FILE|URL|-]...
+//   sollentra-cli ideas [OPTIONS] WORD...
 //   sollentra-cli suffixes [--filter TEXT]
 //   sollentra-cli update-suffixes
 #include <QCommandLineParser>
@@ -13,12 +14,16 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppCore.h"
 #include "CliCheck.h"
+#include "Ideas.h"
 #include "Idn.h"
 #include "IniCtrl.h"
 #include "NsResolver.h"
@@ -248,24 +253,14 @@ std::vector<std::string> SplitList(const QStringList& values)
     return items;
 }
 
-// check, or with search the typed names as instant texts under the favourite suffixes.
-int Check(const QCommandLineParser& parser, QStringList sources, bool search)
+// The options of check and ideas, over the settings' own; nullopt with why for a bad value.
+std::optional<TScanOptions> ReadOptions(const QCommandLineParser& parser, TScanOptions options,
+                                        std::string& why)
 {
-    std::vector<std::string> warnings;
-    const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
-    const std::string dnsServer = Local(parser.value("dns-server"));
-    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
-        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
-                     dnsServer);
-    // A run asks the DNS only where its options say so.
-    TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
-    // What saves killed midway left behind (the window clears it at its start too).
-    RemoveUnfinishedSaves(Local(core.DataFolder()));
-    LoadServers(core, warnings);
-    Warn(warnings);
-    const TWhoisServerTable& table = *core.Session().Registries();
-
-    TScanOptions options = defaults.Options;
+    const auto Refuse = [&why](std::string text) -> std::optional<TScanOptions> {
+        why = std::move(text);
+        return std::nullopt;
+    };
     const auto number = [&](const char* name, int& value) {
         if (!parser.isSet(name))
             return true;
@@ -277,9 +272,9 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
         return true;
     };
     if (!number("min", options.MinChars) || !number("max", options.MaxChars))
-        return Usage("--min and --max take a length from 1 to 63");
+        return Refuse("--min and --max take a length from 1 to 63");
     if (options.MinChars > options.MaxChars)
-        return Usage("--min is longer than --max");
+        return Refuse("--min is longer than --max");
     // Of two switches that undo each other, the last one given holds.
     for (const QString& option : parser.optionNames()) {
         if (option == "strip-numbers" || option == "keep-numbers")
@@ -302,12 +297,166 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
         else if (way == "anywhere")
             options.IgnoreWay = TIgnoreWay::Containing;
         else
-            return Usage("--ignore-way takes begin, end or anywhere, not " + Local(way));
+            return Refuse("--ignore-way takes begin, end or anywhere, not " + Local(way));
     }
     options.DnsFirst = options.DnsFirst && !parser.isSet("no-dns");
     options.UseCache = !parser.isSet("no-cache");
     options.NeverTwice = !parser.isSet("recheck") && options.UseCache;
     options.Sort = false;
+    return options;
+}
+
+// The ideas asked for: the generators named, how many, the seed, a second list for combine.
+struct TCliIdeas
+{
+    TIdeaRequest Request;
+    std::size_t Count = 50;
+};
+
+std::optional<TCliIdeas> ReadIdeas(const QCommandLineParser& parser, const QStringList& words,
+                                   const TScanOptions& options, std::string& why)
+{
+    TCliIdeas ideas;
+    for (const QString& word : words)
+        ideas.Request.Words.push_back(word.toUtf8().toStdString());
+    for (const std::string& key : SplitList(parser.values("generator"))) {
+        if (!FindGenerator(key)) {
+            why = "unknown generator " + key + "; there are:";
+            for (const TGeneratorRow& row : IdeaGenerators())
+                why += " " + std::string(row.Key);
+            return std::nullopt;
+        }
+        ideas.Request.Generators.push_back(key);
+    }
+    bool ok = true;
+    if (parser.isSet("count")) {
+        const qulonglong count = parser.value("count").toULongLong(&ok);
+        if (!ok || count < 1 || count > 1000000) {
+            why = "--count takes a number from 1 to 1000000";
+            return std::nullopt;
+        }
+        ideas.Count = std::size_t(count);
+    }
+    if (parser.isSet("seed")) {
+        ideas.Request.Seed = parser.value("seed").toUInt(&ok);
+        if (!ok) {
+            why = "--seed takes a number from 0 to 4294967295";
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet("with")) {
+        const std::string path = Local(parser.value("with"));
+        if (const std::string problem = PathProblem(path); !problem.empty()) {
+            why = "cannot read " + path + ": " + problem;
+            return std::nullopt;
+        }
+        std::ifstream file(path);
+        for (std::string word; file >> word;)
+            ideas.Request.Others.push_back(word);
+    }
+    ideas.Request.KeepHyphens = !options.StripHashes;
+    ideas.Request.PatternsConfirmed = parser.isSet("yes");
+    // How many names a pattern makes is said before it runs.
+    for (const std::string& word : ideas.Request.Words)
+        if (IsPattern(word))
+            if (const auto count = PatternCount(word))
+                std::cerr << "sollentra-cli: the pattern " << word << " makes " << *count << " names\n";
+    return ideas;
+}
+
+// The ideas made, each dropped that the cache holds as taken under every suffix it would be asked
+// under; the notes and the counts said on standard error.
+std::optional<TIdeaList> MakeCliIdeas(TAppCore& core, const TCliIdeas& ideas, const TScanOptions& options,
+                                      const std::vector<std::string>& suffixes)
+{
+    const TIdeaData* data = nullptr;
+    try {
+        data = &core.IdeaData();
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return std::nullopt;
+    }
+    TScanSession& session = core.Session();
+    const auto taken = [&](const TCandidate& name, const std::string& suffix) {
+        if (!options.UseCache)
+            return false;
+        const std::vector<std::string> under = suffix.empty() ? suffixes : std::vector<std::string>{suffix};
+        return std::all_of(under.begin(), under.end(),
+                           [&](const std::string& s) { return session.IsCached(name.AskedName(), s); });
+    };
+    TIdeaList list = MakeIdeas(ideas.Request, *data, options, ideas.Count, taken);
+    for (const std::string& note : list.Notes)
+        std::cerr << "sollentra-cli: " << note << '\n';
+    std::cerr << "sollentra-cli: " << list.Made << " ideas made, " << list.Ideas.size() << " kept, "
+              << list.Taken << " dropped as found taken before\n";
+    return list;
+}
+
+// ideas: the ideas made from the words, best first, one a line.
+int Ideas(const QCommandLineParser& parser, const QStringList& words)
+{
+    if (words.isEmpty())
+        return Usage("ideas takes the words to make names from");
+    std::vector<std::string> warnings;
+    const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
+    std::string why;
+    const std::optional<TScanOptions> options = ReadOptions(parser, defaults.Options, why);
+    if (!options)
+        return Usage(why);
+    const std::optional<TCliIdeas> ideas = ReadIdeas(parser, words, *options, why);
+    if (!ideas)
+        return Usage(why);
+    const QString format = parser.value("format");
+    if (format != "text" && format != "jsonl")
+        return Usage("ideas writes text or jsonl, not " + Local(format));
+    TAppCore core(CoreSetup());
+    LoadServers(core, warnings);
+    Warn(warnings);
+    const std::optional<std::vector<std::string>> suffixes =
+        ParseSuffixes(parser.isSet("suffix") ? SplitList(parser.values("suffix")) : defaults.Suffixes,
+                      *core.Session().Registries(), why);
+    if (!suffixes)
+        return Usage(why);
+    const std::optional<TIdeaList> list = MakeCliIdeas(core, *ideas, *options, *suffixes);
+    if (!list)
+        return CliBadInput;
+    for (const TRankedIdea& idea : list->Ideas) {
+        const std::string name = ToUnicode(idea.Name.AskedName()) + ToUnicode(idea.Suffix);
+        if (format == "jsonl")
+            std::cout << nlohmann::json{{"name", name},
+                                        {"generator", std::string(idea.Generator)},
+                                        {"why", idea.Why}}
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << '\n';
+        else
+            std::cout << name << '\t' << idea.Generator << '\t' << idea.Why << '\n';
+    }
+    std::cout.flush();
+    return std::cout ? 0 : CliBadInput;
+}
+
+// check, or with search the typed names as instant texts under the favourite suffixes.
+int Check(const QCommandLineParser& parser, QStringList sources, bool search)
+{
+    std::vector<std::string> warnings;
+    const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
+    const std::string dnsServer = Local(parser.value("dns-server"));
+    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
+        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
+                     dnsServer);
+    // A run asks the DNS only where its options say so.
+    TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
+    // What saves killed midway left behind (the window clears it at its start too).
+    RemoveUnfinishedSaves(Local(core.DataFolder()));
+    LoadServers(core, warnings);
+    Warn(warnings);
+    const TWhoisServerTable& table = *core.Session().Registries();
+
+    std::string refused;
+    const std::optional<TScanOptions> read = ReadOptions(parser, defaults.Options, refused);
+    if (!read)
+        return Usage(refused);
+    TScanOptions options = *read;
 
     TCliCheckSetup setup;
     if (parser.isSet("only")) {
@@ -340,6 +489,32 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
                       table, why);
     if (!suffixes)
         return Usage(why);
+    // The words are seeds: the ideas made from them are checked, each as a word of a list is.
+    std::vector<TScanRequest> ideaRuns;
+    if (parser.isSet("ideas")) {
+        if (search)
+            return Usage("--ideas goes with check, not search");
+        const std::optional<TCliIdeas> ideas = ReadIdeas(parser, std::exchange(sources, {}), options, why);
+        if (!ideas)
+            return Usage(why);
+        if (ideas->Request.Words.empty())
+            return Usage("--ideas takes the words to make names from");
+        const std::optional<TIdeaList> list = MakeCliIdeas(core, *ideas, options, *suffixes);
+        if (!list)
+            return CliBadInput;
+        // A suffix hack is asked under its own suffix alone.
+        std::map<std::string, std::string> texts;
+        for (const TRankedIdea& idea : list->Ideas)
+            texts[idea.Suffix] += idea.Name.Name + '\n';
+        for (const auto& [suffix, text] : texts) {
+            TScanRequest run;
+            run.Command = TScanCommand::Run;
+            run.Suffixes = suffix.empty() ? *suffixes : std::vector<std::string>{suffix};
+            run.Options = options;
+            run.Sources.push_back({TSourceKind::Text, text});
+            ideaRuns.push_back(std::move(run));
+        }
+    }
     const QStringList names = search ? std::exchange(sources, {}) : parser.values("name");
     if (search && names.isEmpty())
         return Usage("search takes the names to show under every suffix");
@@ -347,7 +522,7 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
         if (name.contains('.'))
             return Usage((search ? "search" : "--name") + std::string(" takes a name without its suffix (") +
                          Local(name) + "): give the suffix with --suffix");
-    if (sources.isEmpty() && names.isEmpty())
+    if (sources.isEmpty() && names.isEmpty() && ideaRuns.empty())
         return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
 
     // The sources as they are named: the session reads each, a web page as its text.
@@ -393,6 +568,10 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
                 }
     if (!run.Sources.empty())
         setup.Requests.push_back(run);
+    for (TScanRequest& ideaRun : ideaRuns) {
+        words += std::count(ideaRun.Sources[0].Value.begin(), ideaRun.Sources[0].Value.end(), '\n');
+        setup.Requests.push_back(std::move(ideaRun));
+    }
     for (const QString& name : names) {
         if (search) {
             TScanRequest instant;
@@ -463,13 +642,15 @@ int main(int argc, char* argv[])
         "Commands:\n"
         "  check [OPTIONS] [FILE|URL|-]...  check every word under every suffix\n"
         "  search [OPTIONS] NAME...         each name under every favourite suffix, the DNS first\n"
+        "  ideas [OPTIONS] WORD...          name ideas made from the words, best first\n"
+        "  ideas [OPTIONS] WORD...          name ideas made from the words, best first\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
         "Exit status: 0 every domain settled, 1 some not answered, 2 bad usage, unreadable input or an "
         "output that cannot be written, 130 interrupted, 141 standard output closed by its reader.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("command", "check, search, suffixes or update-suffixes");
+    parser.addPositionalArgument("command", "check, search, ideas, suffixes or update-suffixes");
     parser.addOptions({
         {{"s", "suffix"},
          "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com; for "
@@ -498,6 +679,17 @@ int main(int argc, char* argv[])
         {{"o", "output"}, "Write to FILE, which appears only when whole.", "FILE"},
         {"filter", "suffixes: only those containing TEXT.", "TEXT"},
         {"bootstrap-url", "update-suffixes: fetch from this address instead of IANA's.", "URL"},
+        {"ideas", "check: the words given are seeds; check the name ideas made from them."},
+        {{"g", "generator"},
+         "ideas, check --ideas: the generators to run, comma-separated (default: all): affixes, combine, "
+         "synonyms, "
+         "hacks, mutations, patterns, inventions.",
+         "LIST"},
+        {"count", "ideas, check --ideas: how many of the best ideas (default 50).", "N"},
+        {"seed", "ideas: the seed of the invented names; the same seed makes the same names (default 1).",
+         "N"},
+        {"with", "ideas: combine the words with the words of FILE.", "FILE"},
+        {"yes", "ideas: run a pattern that makes more than 100000 names."},
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return Usage(Local(parser.errorText()));
@@ -511,10 +703,12 @@ int main(int argc, char* argv[])
     }
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return Usage("name a command: check, search, suffixes or update-suffixes");
+        return Usage("name a command: check, search, ideas, suffixes or update-suffixes");
     const QString command = arguments.takeFirst();
     if (command == "check" || command == "search")
         return Check(parser, arguments, command == "search");
+    if (command == "ideas")
+        return Ideas(parser, arguments);
     if (!arguments.isEmpty())
         return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
     if (command == "suffixes")

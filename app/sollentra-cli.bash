@@ -6,15 +6,16 @@ _sollentra_cli()
         --format|-f) COMPREPLY=($(compgen -W "text csv json jsonl" -- "$current")); return ;;
         --only) COMPREPLY=($(compgen -W "available registered not-answered" -- "$current")); return ;;
         --ignore-way) COMPREPLY=($(compgen -W "begin end anywhere" -- "$current")); return ;;
-        --output|-o) COMPREPLY=($(compgen -f -- "$current")); return ;;
-        --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url) return ;;
+        --output|-o|--with) COMPREPLY=($(compgen -f -- "$current")); return ;;
+        --generator|-g) COMPREPLY=($(compgen -W "affixes combine synonyms hacks mutations patterns inventions" -- "$current")); return ;;
+        --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url|--count|--seed) return ;;
     esac
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "check search suffixes update-suffixes --help --version" -- "$current"))
+        COMPREPLY=($(compgen -W "check search ideas suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
             --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --over-budget --recheck
-            --only --format --output --filter --bootstrap-url --help" -- "$current"))
+            --only --format --output --filter --bootstrap-url --ideas --generator --count --seed --with --yes --help" -- "$current"))
     else
         COMPREPLY=($(compgen -f -- "$current"))
     fi

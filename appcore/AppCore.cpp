@@ -1,6 +1,7 @@
 #include "AppCore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -69,10 +70,21 @@ bool ReadSwitch(const TIniCtrl& settings, const char* section, bool fallback,
     return ReadOr<bool>([&] { return settings.ReadBool(QLatin1String(section), "Active", fallback); },
                         fallback, section, warnings);
 }
+// The program's own files where it was installed, else in the source tree it was built from: a build
+// runs without being installed.
+QString InstalledProgramData()
+{
+    const QString installed = QStringLiteral(SOLLENTRA_INSTALLED_DATA);
+    return QFileInfo::exists(installed + QStringLiteral("/affixes.txt"))
+               ? installed
+               : QStringLiteral(SOLLENTRA_SOURCE_DATA);
+}
 } // namespace
 
 TAppCore::TAppCore(TAppCoreSetup setup, QObject* parent)
-    : QObject(parent), FDataFolder(ChosenDataFolder(setup.DataFolder)), FBaseTable(setup.WhoisServers),
+    : QObject(parent), FDataFolder(ChosenDataFolder(setup.DataFolder)),
+      FProgramData(setup.ProgramData.isEmpty() ? InstalledProgramData() : setup.ProgramData),
+      FWordNetFolder(setup.WordNetFolder), FBaseTable(setup.WhoisServers),
       FSuffixSources(setup.SuffixSources), FAsksDns(bool(setup.MakeNsResolver)),
       FSession(SessionSetup(setup, FDataFolder, this))
 {
@@ -84,6 +96,22 @@ TAppCore::TAppCore(TAppCoreSetup setup, QObject* parent)
 }
 
 TAppCore::~TAppCore() = default;
+
+const TIdeaData& TAppCore::IdeaData()
+{
+    if (!FIdeaData) {
+        TIdeaData data = TIdeaData::Load(Utf8(FProgramData));
+        data.WordNetFolder = FWordNetFolder;
+        for (const auto& [suffix, server] : *FSession.Registries()) {
+            const std::string label = suffix.substr(1);
+            if (!label.empty() && label.find('.') == std::string::npos &&
+                std::all_of(label.begin(), label.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                data.HackSuffixes.push_back(label);
+        }
+        FIdeaData = std::move(data);
+    }
+    return *FIdeaData;
+}
 
 TAppDefaults TAppCore::ReadDefaults(std::vector<std::string>& warnings)
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Ideas.h"
 #include "NsResolver.h"
 #include "ScanSession.h"
 #include "SuffixTable.h"
@@ -41,6 +42,11 @@ struct TAppCoreSetup
     // Where the caches, the budgets, the pace and the bootstrap are kept; empty: the user's data
     // folder.
     QString DataFolder;
+    // Where the program's own files are (the affixes and syllables of name ideas); empty: where it
+    // was installed, else the source tree it was built from.
+    QString ProgramData;
+    // WordNet's database, for the synonyms of name ideas; empty: none.
+    std::string WordNetFolder = "/usr/share/wordnet";
 };
 
 // The suffixes an instant text is shown under until the user keeps others.
@@ -88,6 +94,9 @@ class TAppCore : public QObject
     std::optional<TBootstrapChanges> TakeBootstrap(const std::string& stream);
     // What the table holds, as Options and the CLI say it.
     std::string SuffixListText() const;
+    // What the name generators read: the program's own files, read at the first call, WordNet, and
+    // the table's suffixes of one label. Throws std::runtime_error naming a file that cannot be read.
+    const TIdeaData& IdeaData();
 
   signals:
     // The session has events to drain; raised on the core's thread.
@@ -100,6 +109,9 @@ class TAppCore : public QObject
     void RebuildRegistries(std::vector<std::string>* rejected = nullptr);
 
     QString FDataFolder;
+    QString FProgramData;
+    std::string FWordNetFolder;
+    std::optional<TIdeaData> FIdeaData;
     TWhoisServerTable FBaseTable;
     std::optional<TSuffixSources> FSuffixSources;
     std::optional<TBootstrap> FBootstrap;

@@ -168,3 +168,16 @@ std::string LowerCase(std::string_view text)
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerAscii);
     return lowered;
 }
+
+std::vector<std::string_view> SplitFields(std::string_view line, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t end = std::min(line.find(separator, at), line.size());
+        if (end > at)
+            fields.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    return fields;
+}

@@ -9,9 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The character that separates fields in WordAt; empty means that no character separates fields.
 extern std::optional<char> WordDelimiter;
+
+// The fields of line between its separators, none empty.
+std::vector<std::string_view> SplitFields(std::string_view line, char separator = ' ');
 
 // s without leading and trailing spaces (byte 32 only; tabs and other white space stay).
 std::string TrimSpaces(std::string_view s);

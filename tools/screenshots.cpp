@@ -119,6 +119,10 @@ int main(int argc, char* argv[])
         server.RdapBase.clear();
         server.DailyLimit = 0;
     }
+    // The instant grid's suffixes answered by the loopback registry too, in .com's wording.
+    for (const std::string& suffix : DefaultFavourites)
+        if (!setup.WhoisServers.contains(suffix))
+            setup.WhoisServers[suffix] = setup.WhoisServers[".com"];
     setup.WhoisServers[".net"].Port = slowRegistry.Port();
     setup.WhoisServers[".net"].SpacingMs = 1000;
     setup.DataFolder = data.path();
@@ -157,6 +161,13 @@ int main(int argc, char* argv[])
     saved = saved && Save(exportForm, folder, "export.png");
 
     // The instant grid while its registries are still asked, and once every cell has settled.
+    registry.AnswerFor({{"garden.dev", free},
+                        {"garden.app", free},
+                        {"garden.xyz", free},
+                        {"egarden.io", free},
+                        {"mygarden.ai", free},
+                        {"igarden.me", free},
+                        {"mygarden.co", free}});
     mainForm.findChild<QCheckBox*>("CoolName")->setChecked(true);
     mainForm.findChild<QLineEdit*>("InstantDom")->setText(QStringLiteral("garden"));
     QElapsedTimer typing;

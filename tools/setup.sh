@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libidn2-dev
-  libc-ares-dev publicsuffix)
+  libc-ares-dev publicsuffix wordnet-base)
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "run this as root, or install sudo first" >&2; exit 1; }

@@ -249,7 +249,10 @@ void TResultView::updateGeometries()
     bar->setPageStep(shown);
     bar->setRange(0, int(std::clamp<qint64>(content - shown, 0, std::numeric_limits<int>::max())));
     const int headerHeight = FHeader->isHidden() ? 0 : FHeader->sizeHint().height();
-    setViewportMargins(0, headerHeight, 0, 0);
+    // Laid out again only when the header comes, goes or changes height: a run adds rows many times
+    // a second.
+    if (viewportMargins().top() != headerHeight)
+        setViewportMargins(0, headerHeight, 0, 0);
     const QRect area = viewport()->geometry();
     FHeader->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
     QScrollBar* across = horizontalScrollBar();

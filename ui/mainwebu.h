@@ -191,6 +191,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     void DetailsReady(const TDetails& details) override;
     void Finished(const TFinished& finished) override;
     void InstantSettled(const TSettled& settled) override;
+    void InstantFinished(const TFinished& finished) override;
     void BatchDone() override;
 
     // The scale the window is drawn at, in percent: what its saved size was measured in.

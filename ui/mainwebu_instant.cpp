@@ -232,6 +232,25 @@ void TMainForm::InstantSettled(const TSettled& settled)
     ShowCell(r, c, &*cell);
 }
 
+// A stop leaves the cells it cut short saying so, rather than "checking" for ever.
+void TMainForm::InstantFinished(const TFinished& finished)
+{
+    if (!finished.Stopped)
+        return;
+    for (std::size_t at = 0; at < FCells.size(); ++at) {
+        if (FCells[at])
+            continue;
+        TSettled stopped;
+        stopped.Command = TScanCommand::Instant;
+        stopped.Entry.Name = FInstantNames[at / FFavourites.size()].Name;
+        stopped.Entry.Suffix = FFavourites[at % FFavourites.size()];
+        stopped.Entry.Reason = TNoAnswer::Stopped;
+        stopped.Asked = false;
+        FCells[at] = stopped;
+        ShowCell(int(at / FFavourites.size()), int(at % FFavourites.size()), &*FCells[at]);
+    }
+}
+
 void TMainForm::InstantGridClick()
 {
     const QList<QTableWidgetItem*> selected = InstantGrid->selectedItems();

@@ -446,4 +446,28 @@ TEST_F(CliTest, SearchShowsEachNameUnderEverySuffix)
     EXPECT_EQ(Run({}, {}, search).Status, 2);
 }
 
+TEST_F(CliTest, IdeasAreWrittenBestFirstAndCheckIdeasChecksThem)
+{
+    const QStringList ideas = {"ideas"};
+    const TRun combined = Run({"alpha+charlie", "--generator", "combine", "--max", "20"}, {}, ideas);
+    EXPECT_EQ(combined.Status, 0) << combined.Err;
+    EXPECT_EQ(combined.Out, "alphacharlie\tcombine\talpha + charlie\ncharliealpha\tcombine\tcharlie + alpha\n");
+    EXPECT_NE(combined.Err.find("2 ideas made, 2 kept"), std::string::npos) << combined.Err;
+
+    const TRun pattern = Run({"ab\\l\\l\\l\\l", "--generator", "patterns"}, {}, ideas);
+    EXPECT_NE(pattern.Err.find("the pattern ab\\l\\l\\l\\l makes 456976 names"), std::string::npos) << pattern.Err;
+    EXPECT_NE(pattern.Err.find("runs only once you say yes"), std::string::npos) << pattern.Err;
+    EXPECT_EQ(pattern.Out, "");
+    EXPECT_EQ(Run({"ab\\l\\l\\l\\l", "--generator", "patterns", "--yes", "--count", "2"}, {}, ideas).Out,
+              "abaaaa\tpatterns\tpattern ab\\l\\l\\l\\l\nabaaab\tpatterns\tpattern ab\\l\\l\\l\\l\n");
+
+    for (const QStringList& wrong : {QStringList{"sun", "--generator", "magic"}, QStringList{}})
+        EXPECT_EQ(Run(wrong, {}, ideas).Status, 2) << wrong.join(' ').toStdString();
+
+    // Checked as a list's words are: the cache first, then the registry.
+    const TRun checked = Run({"--ideas", "--generator", "mutations", "--count", "3", "--max", "6", "alphas"});
+    EXPECT_EQ(checked.Status, 0) << checked.Err;
+    EXPECT_EQ(checked.Out, "available     alpha.com\nregistered    alphs.com\n");
+}
+
 } // namespace

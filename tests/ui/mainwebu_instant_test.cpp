@@ -79,6 +79,21 @@ TEST_F(MainFormInstantTest, EachSuffixShowsItsStateAndOnlyTheTextThatStandsIsAsk
     ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->isHidden(); }, 2000));
 }
 
+TEST_F(MainFormInstantTest, StopLeavesNoCellChecking)
+{
+    Serve({TWhoisTestServer::Silent()});
+    Find<QLineEdit>("InstantDom")->setText("alpha");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Connections() > 0; }, 5000)) << "the registry is asked";
+    EXPECT_EQ(Cell(0, 0), "checking");
+    Click("CancelBtn");
+    ASSERT_TRUE(Settled());
+    for (const int column : {0, 1}) {
+        EXPECT_EQ(Cell(0, column), "not answered");
+        EXPECT_TRUE(Grid()->item(0, column)->toolTip().startsWith("Not answered: stopped before"))
+            << Grid()->item(0, column)->toolTip().toStdString();
+    }
+}
+
 // The favourites are edited in place and kept; a suffix the table does not know keeps them as they were.
 TEST_F(MainFormInstantTest, TheFavouritesAreEditedInPlaceAndKept)
 {
