@@ -37,6 +37,8 @@
 namespace {
 constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
 constexpr const char* Agent = "Sollentra/2.16 (sollentra-cli)";
+// How many of a name's best ideas search --suggest shows below it, as the window's grid does.
+constexpr std::size_t SearchVariants = 24;
 
 int SignalPipe[2] = {-1, -1};
 
@@ -577,7 +579,15 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
             TScanRequest instant;
             instant.Command = TScanCommand::Instant;
             instant.Typed = name.toUtf8().toStdString();
-            instant.Suggest = parser.isSet("suggest");
+            if (parser.isSet("suggest")) {
+                try {
+                    instant.Variants =
+                        InstantVariants(instant.Typed, core.IdeaData(), options, SearchVariants);
+                } catch (const std::runtime_error& failure) {
+                    std::cerr << "sollentra-cli: " << failure.what() << '\n';
+                    return CliBadInput;
+                }
+            }
             instant.Suffixes = *suffixes;
             instant.Options = options;
             setup.Requests.push_back(instant);

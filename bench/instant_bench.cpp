@@ -1,8 +1,8 @@
 // The instant search in the real main window (offscreen), typed as a person types: 25 words of 8
 // letters at 8 characters a second, a pause after each, against one loopback registry for every
 // favourite suffix and a loopback DNS server that names the name servers of each word under every
-// suffix. With "Suggest cool domain name" on, a text shows the name and its 55 suggested names under
-// the 15 favourite suffixes: 840 cells.
+// suffix. With "Suggest cool domain name" on, a text shows the name and its 24 best ideas under the
+// 15 favourite suffixes: 375 cells.
 //
 //   instant_first_paint_ms          from a text change to every cell drawn in its first state, p99
 //   instant_ui_stall_ms             the longest gap of a 10 ms timer of the window while typing
@@ -12,6 +12,7 @@
 // Usage: instant_bench [words, default 25]
 #include "BenchWindow.h"
 #include "DnsTestServer.h"
+#include "Ideas.h"
 #include "Modal.h"
 #include "NsResolver.h"
 #include "QuickSearch.h"
@@ -112,7 +113,7 @@ int main(int argc, char* argv[])
 
     std::vector<double> paints;
     std::set<std::string> allowed; // the domains of the texts that stood
-    const std::size_t cells = (CoolWords.size() + 1) * DefaultFavourites.size();
+    std::size_t cells = 0;
     TScanOptions options;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.start(10);
@@ -121,7 +122,8 @@ int main(int argc, char* argv[])
         for (int length = 1; length <= WordLength; ++length) {
             const std::string text = word.substr(0, std::size_t(length));
             // Suggested names that clean to the same name are shown once.
-            const std::vector<TCandidate> names = InstantNames(text, true, options);
+            const std::vector<TCandidate> names =
+                InstantNames(text, InstantVariants(text, core.IdeaData(), options, 24), options);
             QElapsedTimer paint;
             paint.start();
             field.setText(QString::fromStdString(text));
@@ -130,6 +132,7 @@ int main(int argc, char* argv[])
                    paint.elapsed() < 2000)
                 QApplication::processEvents(QEventLoop::AllEvents, 1);
             paints.push_back(double(paint.nsecsElapsed()) / 1e6);
+            cells = std::max(cells, names.size() * DefaultFavourites.size());
             Spin(std::max<int>(0, (length == WordLength ? PauseMs : KeystrokeMs) - int(paint.elapsed())));
             if (length == WordLength)
                 for (const TCandidate& name : names)
@@ -146,7 +149,7 @@ int main(int argc, char* argv[])
     for (const std::string& asked : registry.Received())
         (allowed.count(asked) ? standing : stale) += 1;
     std::printf("instant_texts: %zu\n", paints.size());
-    std::printf("instant_cells_per_text: %zu\n", cells);
+    std::printf("instant_most_cells_per_text: %zu\n", cells);
     std::printf("instant_first_paint_ms: %.1f\n", p99);
     std::printf("instant_first_paint_median_ms: %.1f\n", paints[paints.size() / 2]);
     std::printf("instant_ui_stall_ms: %lld\n", static_cast<long long>(stall));

@@ -514,3 +514,21 @@ TIdeaList MakeIdeas(const TIdeaRequest& request, const TIdeaData& data, const TS
         list.Ideas.push_back(std::move(idea.Idea));
     return list;
 }
+
+std::vector<std::string> InstantVariants(std::string_view typed, const TIdeaData& data,
+                                         const TScanOptions& options, std::size_t count)
+{
+    TIdeaRequest request;
+    request.Words = {std::string(typed)};
+    request.Generators = {"affixes", "mutations", "synonyms", "combine"};
+    request.KeepHyphens = !options.StripHashes;
+    // The grid shows a name of any length, as the quick search checks one.
+    TScanOptions any = options;
+    any.MinChars = 1;
+    any.MaxChars = 63;
+    any.IgnoreWords = false;
+    std::vector<std::string> variants;
+    for (TRankedIdea& idea : MakeIdeas(request, data, any, count).Ideas)
+        variants.push_back(std::move(idea.Name.Name));
+    return variants;
+}

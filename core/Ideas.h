@@ -107,6 +107,11 @@ struct TIdeaList
     std::vector<std::string> Notes;
 };
 
+// The rows below a name in the instant grid: its best ideas of the generators that keep to real words
+// (affixes, mutations, synonyms, combine), as many as count, without checking them.
+std::vector<std::string> InstantVariants(std::string_view typed, const TIdeaData& data,
+                                         const TScanOptions& options, std::size_t count);
+
 // Runs the request's generators over its words; each idea cleaned and filtered as options say for a
 // list's words (length, ignore phrases, valid labels), asked once, dropped when taken(name, suffix)
 // says so (the cache, the DNS), and the best count kept.

@@ -23,18 +23,22 @@ std::vector<std::string> QuickSearchTexts(std::string_view typed, bool suggest)
     return texts;
 }
 
-std::vector<TCandidate> InstantNames(std::string_view typed, bool suggest, const TScanOptions& options)
+std::vector<TCandidate> InstantNames(std::string_view typed, const std::vector<std::string>& variants,
+                                     const TScanOptions& options)
 {
     const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     std::vector<TCandidate> names;
-    // A text that cleans to nothing has no variants either: the affixes alone are no idea of the user's.
+    // A text that cleans to nothing has no variants either: they are ideas of the text's.
     if (CleanWord(typed, allowed, options.International).Name.empty())
         return names;
-    for (const std::string& text : QuickSearchTexts(typed, suggest)) {
+    const auto add = [&](std::string_view text) {
         TCandidate name = CleanWord(text, allowed, options.International);
         const auto same = [&name](const TCandidate& other) { return other.AskedName() == name.AskedName(); };
         if (!name.Name.empty() && std::none_of(names.begin(), names.end(), same))
             names.push_back(std::move(name));
-    }
+    };
+    add(typed);
+    for (const std::string& variant : variants)
+        add(variant);
     return names;
 }

@@ -29,6 +29,7 @@ inline constexpr std::array<std::string_view, 55> CoolWords{
 // typed (whose star the cleaning drops).
 std::vector<std::string> QuickSearchTexts(std::string_view typed, bool suggest);
 
-// The names an instant text shows, in order, each once: its texts cleaned as options say, those that
-// clean to nothing left out.
-std::vector<TCandidate> InstantNames(std::string_view typed, bool suggest, const TScanOptions& options);
+// The names an instant text shows, in order, each once: the text, then its variants, cleaned as
+// options say, those that clean to nothing left out; none when the text itself cleans to nothing.
+std::vector<TCandidate> InstantNames(std::string_view typed, const std::vector<std::string>& variants,
+                                     const TScanOptions& options);

@@ -47,7 +47,9 @@ struct TScanRequest
     std::vector<TScanSource> Sources;
     // QuickSearch, Instant: the typed text; Recheck: the name; MoreInfo: the name of the domain.
     std::string Typed;
-    bool Suggest = false; // QuickSearch, Instant: "Suggest cool domain name"
+    bool Suggest = false; // QuickSearch: "Suggest cool domain name"
+    // Instant: the names shown below the typed one, in order (its best ideas).
+    std::vector<std::string> Variants;
     // Run: every suffix each name is checked under; the other commands: the one suffix.
     std::vector<std::string> Suffixes;
     // CheckAgain: the names with their suffixes.

@@ -158,7 +158,7 @@ void TScanSession::FeedInstant(const std::shared_ptr<TCommandRun>& run, const TS
         caches.push_back(options.UseCache ? &CacheFor(suffix) : nullptr);
     TStageChain chain(*this, run);
     std::size_t cell = 0;
-    for (const TCandidate& name : InstantNames(request.Typed, request.Suggest, options))
+    for (const TCandidate& name : InstantNames(request.Typed, request.Variants, options))
         for (std::size_t i = 0; i < request.Suffixes.size(); ++i) {
             const std::string& suffix = request.Suffixes[i];
             const bool cached = options.NeverTwice && caches[i] && caches[i]->Contains(name.AskedName());

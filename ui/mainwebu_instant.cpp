@@ -18,7 +18,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
+#include "AppCore.h"
 #include "Controls.h"
+#include "Ideas.h"
 #include "Idn.h"
 #include "IniCtrl.h"
 #include "Modal.h"
@@ -29,6 +33,8 @@
 namespace {
 // A keystroke's pause before the grid shows the text: fast typing draws it once.
 constexpr int InstantDelayMs = 40;
+// How many of a name's best ideas the grid shows below it, with "Suggest cool domain name".
+constexpr std::size_t GridVariants = 24;
 // How many rows the grid shows before it scrolls.
 constexpr int GridRowsShown = 4;
 
@@ -148,10 +154,18 @@ void TMainForm::InstantTimerTimer()
     TScanRequest request;
     request.Command = TScanCommand::Instant;
     request.Typed = InstantDom->text().toUtf8().toStdString();
-    request.Suggest = CoolName->isChecked();
     request.Suffixes = FFavourites;
     request.Options = ReadOptions();
-    FInstantNames = InstantNames(request.Typed, request.Suggest, request.Options);
+    if (CoolName->isChecked()) {
+        try {
+            request.Variants =
+                InstantVariants(request.Typed, FCore.IdeaData(), request.Options, GridVariants);
+        } catch (const std::runtime_error& failure) {
+            // Without the program's own files the grid still shows the name itself.
+            StatusBar3->setText(QString::fromLocal8Bit(failure.what()));
+        }
+    }
+    FInstantNames = InstantNames(request.Typed, request.Variants, request.Options);
     FCells.assign(FInstantNames.size() * FFavourites.size(), std::nullopt);
     if (FInstantNames.empty()) {
         FSession.StopInstant();

@@ -53,12 +53,16 @@ TEST(InstantNames, ATextThatCleansToNothingHasNoVariants)
         std::size_t count;
     } cases[] = {
         {"garden", false, 1},
-        {"garden", true, 51}, // hyphens stripped: "i-garden" is "igarden", asked once
+        // Hyphens stripped, "i-garden" is "igarden": shown once.
+        {"garden", true, 3},
         {"", true, 0},
         {"--- !!", true, 0},
     };
+    const std::vector<std::string> variants = {"igarden", "i-garden", "gardenhq"};
     for (const auto& c : cases)
-        EXPECT_EQ(InstantNames(c.typed, c.suggest, options).size(), c.count) << '"' << c.typed << '"';
+        EXPECT_EQ(InstantNames(c.typed, c.suggest ? variants : std::vector<std::string>{}, options).size(),
+                  c.count)
+            << '"' << c.typed << '"';
 }
 
 } // namespace

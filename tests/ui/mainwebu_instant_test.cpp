@@ -1,6 +1,7 @@
 // The main window's instant search against a loopback WHOIS server: a grid of the typed name under
 // the favourite suffixes, each cell in its state as it settles, and only the text that stands asked.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -77,6 +78,22 @@ TEST_F(MainFormInstantTest, EachSuffixShowsItsStateAndOnlyTheTextThatStandsIsAsk
     EXPECT_EQ(Server->Received().size(), 2u) << "a name typed again asks its registries nothing";
     field->clear();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->isHidden(); }, 2000));
+}
+
+TEST_F(MainFormInstantTest, WithSuggestionsTheNamesBestIdeasAreTheRowsBelowIt)
+{
+    Find<QCheckBox>("CoolName")->setChecked(true);
+    Find<QLineEdit>("InstantDom")->setText("alpha");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Grid()->isHidden(); }, 2000));
+    QStringList rows;
+    for (int row = 0; row < Grid()->rowCount(); ++row)
+        rows << Grid()->verticalHeaderItem(row)->text();
+    ASSERT_EQ(rows.size(), 25) << rows.join(' ').toStdString();
+    EXPECT_EQ(rows[0], "alpha");
+    for (const char* idea : {"alphas", "ealpha"})
+        EXPECT_TRUE(rows.contains(idea)) << idea << ": " << rows.join(' ').toStdString();
+    for (int row = 2; row < rows.size(); ++row)
+        EXPECT_LE(rows[row - 1].size(), rows[row].size()) << "shorter first";
 }
 
 TEST_F(MainFormInstantTest, StopLeavesNoCellChecking)
