@@ -119,6 +119,7 @@ void TMainForm::ConnectHandlers()
     On(SpeedButton4, &QToolButton::clicked, &TMainForm::SCForumsBtnClick);
     On(SearchBtn, &QPushButton::clicked, &TMainForm::SearchBtnClick);
     On(CancelBtn, &QPushButton::clicked, &TMainForm::CancelBtnClick);
+    On(GenerateBtn, &QToolButton::clicked, &TMainForm::GenerateBtnClick);
     On(SrchReadyTimer, &QTimer::timeout, &TMainForm::SrchReadyTimerTimer);
     On(SuffixesBtn, &QToolButton::clicked, &TMainForm::SuffixesBtnClick);
     On(CB2, &QComboBox::activated, &TMainForm::CB2Change);
@@ -253,9 +254,9 @@ void TMainForm::UpdateCommands()
     const bool idle = FActivity == TActivity::Idle;
     // One command at a time: a source loaded during a run would change what it reads, and a
     // suffix chosen would not be the one its names are filed under.
-    for (QWidget* command :
-         std::initializer_list<QWidget*>{SearchBtn, QuickSearchBtn, CheckitBtn, SpeedButton1, SpeedButton2,
-                                         SpeedButton3, ClipBtn, CB1, CB2, SuffixesBtn, WhoIsBtn, PingBtn})
+    for (QWidget* command : std::initializer_list<QWidget*>{
+             SearchBtn, QuickSearchBtn, CheckitBtn, SpeedButton1, SpeedButton2, SpeedButton3, ClipBtn,
+             GenerateBtn, CB1, CB2, SuffixesBtn, WhoIsBtn, PingBtn})
         command->setEnabled(idle);
     const bool moreInfo = OffersMoreInfo(FPanel ? FPanel->Suffix : ChosenSuffix(CB2));
     WhoIsBtn->setVisible(moreInfo);

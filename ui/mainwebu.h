@@ -158,6 +158,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QWidget* CreateToolBar();
     QWidget* CreateScanOptions();
     QWidget* CreateQuickSearch();
+    QToolButton* CreateGenerateButton();
     QWidget* CreateWhoIsPanel();
     QWidget* CreateStatusLine();
     TResultView* CreateResultList(const char* name, TResultList& list, const QString& hint);
@@ -262,6 +263,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     void ScanFileCounted(const QString& path, const QString& source, std::size_t lines);
 
     void QuickSearchBtnClick();
+    void GenerateBtnClick();
     void QuickDomKeyPress();
 
     // The instant search (mainwebu_instant.cpp): the typed name under every favourite suffix.
@@ -421,6 +423,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QComboBox* CB2 = nullptr;
     QPushButton* QuickSearchBtn = nullptr;
     QCheckBox* CoolName = nullptr;
+    QToolButton* GenerateBtn = nullptr;
     QGroupBox* GB5 = nullptr;
     QPushButton* RegDom = nullptr;
     QPushButton* PingBtn = nullptr;

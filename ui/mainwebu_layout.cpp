@@ -374,7 +374,10 @@ QWidget* TMainForm::CreateQuickSearch()
     grid->addWidget(QuickDom, 0, 1);
     grid->addWidget(CB2, 0, 2);
     grid->addWidget(QuickSearchBtn, 1, 1);
-    grid->addWidget(CoolName, 1, 2);
+    auto* ideas = new QHBoxLayout;
+    ideas->addWidget(CoolName);
+    ideas->addWidget(CreateGenerateButton());
+    grid->addLayout(ideas, 1, 2);
     grid->setColumnStretch(1, 1);
     return group;
 }

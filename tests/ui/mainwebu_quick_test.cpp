@@ -1,8 +1,11 @@
 // The main window's quick search against a loopback WHOIS server, and the hand-offs to the browser.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -177,5 +180,37 @@ TEST_F(MainFormQuickTest, NothingSelectedOpensNothing)
               "You must select domain you wish to register from the list of available domains!");
     Form->findChild<QAction*>("MenuItem5")->trigger();
     EXPECT_TRUE(Opened.isEmpty());
+}
+} // namespace
+
+namespace {
+// "Generate" loads the best ideas of the typed words as the scan file, for Start Scan to check.
+TEST_F(MainFormQuickTest, GenerateLoadsTheIdeasOfTheTypedWordsForAScan)
+{
+    Click("GenerateBtn");
+    EXPECT_EQ(Shown.back().Text, "Type the words to make names of in the quick-search box.");
+
+    Find<QLineEdit>("QuickDom")->setText("alphas");
+    for (QAction* choice : Find<QMenu>("GeneratorsMenu")->actions())
+        choice->setChecked(choice->objectName() == "Generator_mutations");
+    Click("GenerateBtn");
+    WaitIdle();
+    EXPECT_TRUE(Text("FileLab").contains(QRegularExpression(
+        "^Ideas: \\d+ listed of \\d+ made, 0 dropped as found taken before  - LOADED OK$")))
+        << Text("FileLab").toStdString();
+    const std::string list = ReadText(DataFile("scanfile.txt"));
+    for (const char* idea : {"alpha\r\n", "alphs\r\n", "alphass\r\n"})
+        EXPECT_NE(list.find(idea), std::string::npos) << idea << " in " << list;
+
+    Serve({TWhoisTestServer::Answer(TakenComAnswer())});
+    Run("SearchBtn");
+    EXPECT_TRUE(Registered().contains("alphs.com")) << Registered().join(' ').toStdString();
+
+    // A pattern of more than 100,000 names is made only once the user says yes.
+    Find<QLineEdit>("QuickDom")->setText("ab\\l\\l\\l\\l");
+    Find<QAction>("Generator_patterns")->setChecked(true);
+    Answers.push_back({false, {}});
+    Click("GenerateBtn");
+    EXPECT_EQ(Shown.back().Text, "The pattern ab\\l\\l\\l\\l makes 456976 names. Make them all?");
 }
 } // namespace
