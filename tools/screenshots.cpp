@@ -4,7 +4,7 @@
 // dialog, for checking the layout by eye.
 //   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png, ignword.png,
 //                           mainform-web.png, mainform-run.png, mainform-results.png, export.png,
-//                           instant-filling.png, instant.png and laptop.png (a laptop's screen:
+//                           instant-filling.png, instant.png, instant-grid.png and laptop.png (a laptop's screen:
 //                           1366 x 768, or 1600 x 1000 at twice the scale, with 30-character
 //                           domains in every list) into FOLDER
 // Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
@@ -18,6 +18,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -178,6 +179,11 @@ int main(int argc, char* argv[])
     while (typing.elapsed() < 4000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     saved = saved && Save(mainForm, folder, "instant.png");
+    // The grid alone, with its field, for the README.
+    mainForm.show();
+    QApplication::processEvents();
+    const QString gridPath = folder.filePath("instant-grid.png");
+    saved = saved && mainForm.findChild<QTableWidget*>("InstantGrid")->parentWidget()->grab().save(gridPath);
 
     // The window as a laptop's screen has room for, with 30-character domains in every list.
     mainForm.findChild<QLineEdit*>("InstantDom")->clear();
