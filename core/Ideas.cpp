@@ -406,6 +406,12 @@ TIdeaData TIdeaData::Load(const std::string& folder)
     return data;
 }
 
+void ReadWordNet(const std::string& folder)
+{
+    if (!folder.empty())
+        WordNetAt(folder);
+}
+
 std::span<const TGeneratorRow> IdeaGenerators()
 {
     return Generators;

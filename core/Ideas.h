@@ -80,6 +80,10 @@ std::span<const TGeneratorRow> IdeaGenerators();
 // The row of key, or nullptr.
 const TGeneratorRow* FindGenerator(std::string_view key);
 
+// Reads WordNet's index in folder now, once for the program's life, so that the first synonyms asked
+// wait for nothing; from any thread. A folder without WordNet is passed over.
+void ReadWordNet(const std::string& folder);
+
 // A pattern: a word holding "*" (a letter a to z), "\c" (a consonant), "\v" (a vowel), "\d" (a
 // digit), "\l" (a letter) or "[abc]" (one of a set).
 bool IsPattern(std::string_view word);

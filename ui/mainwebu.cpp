@@ -41,7 +41,7 @@
 TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
     : QMainWindow(parent), ICMP(setup.IcmpTransport ? std::move(setup.IcmpTransport) : SocketIcmpTransport()),
       FCore(core), FSession(core.Session()), FDataFolder(core.DataFolder()), FCounter(this), FPinger(this),
-      FOpenUrl(std::move(setup.OpenUrl)),
+      FWordNetReader(this), FOpenUrl(std::move(setup.OpenUrl)),
       FVersionFileAddress(setup.VersionFileAddress.empty() ? VersionFileAddress() : setup.VersionFileAddress)
 {
     if (!FOpenUrl)

@@ -344,6 +344,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QTimer FDrainTimer;       // started when the session has events, drains them when it fires
     TBackgroundTask FCounter; // counts a source's lines
     TBackgroundTask FPinger;
+    TBackgroundTask FWordNetReader; // reads WordNet's index before the first keystroke needs it
     std::function<bool(const QUrl&)> FOpenUrl;
     TActivity FActivity = TActivity::Idle;
     QString FStatusBeforeWait;

@@ -174,6 +174,7 @@ void TMainForm::InstantTimerTimer()
         return;
     }
     // The cells of the text before are written over, not made again.
+    const bool sameRows = InstantGrid->isVisible() && InstantGrid->rowCount() == int(FInstantNames.size());
     InstantGrid->setUpdatesEnabled(false);
     InstantGrid->setRowCount(int(FInstantNames.size()));
     InstantGrid->setColumnCount(int(FFavourites.size()));
@@ -191,7 +192,8 @@ void TMainForm::InstantTimerTimer()
     InstantGrid->setHidden(false);
     // The banner makes room for the grid.
     ShowBanner();
-    SizeInstantGrid();
+    if (!sameRows)
+        SizeInstantGrid();
     if (const std::string refusal = FSession.Start(std::move(request)); !refusal.empty())
         StatusBar3->setText(Text(refusal));
 }
@@ -206,12 +208,15 @@ void TMainForm::SizeInstantGrid()
                        2 * InstantGrid->frameWidth() + 2;
     // As many rows as the window has room for beside the least the other controls need, from one
     // (a short window at twice the scale) to GridRowsShown.
-    InstantGrid->setFixedHeight(chrome + rowHeight);
+    if (InstantGrid->minimumHeight() == 0)
+        InstantGrid->setFixedHeight(chrome + rowHeight);
     const int others = static_cast<QScrollArea*>(centralWidget())->widget()->minimumSizeHint().height() -
                        InstantGrid->minimumHeight();
     const int room = (height() - others - chrome) / rowHeight;
     const int rows = std::max(1, std::min({GridRowsShown, InstantGrid->rowCount(), room}));
-    InstantGrid->setFixedHeight(chrome + rowHeight * rows);
+    // Set only when it changes: each setting lays the whole window out again.
+    if (InstantGrid->minimumHeight() != chrome + rowHeight * rows)
+        InstantGrid->setFixedHeight(chrome + rowHeight * rows);
 }
 
 void TMainForm::ShowCell(int row, int column, const TSettled* settled)

@@ -19,7 +19,9 @@
 #include <iterator>
 
 #include "Animate.h"
+#include "AppCore.h"
 #include "Controls.h"
+#include "Ideas.h"
 #include "Modal.h"
 #include "TextBytes.h"
 #include "TrayIcon.h"
@@ -92,6 +94,14 @@ void TMainForm::FormShow()
     for (QWidget* control : findChildren<QWidget*>())
         control->setToolTipDuration(HintHidePauseMs);
     FFirstShow = false;
+    // The instant grid's synonyms read WordNet's index: read once, off the window's thread.
+    try {
+        FWordNetReader.Start([folder = FCore.IdeaData().WordNetFolder](
+                                 const TStopSignal&, const TBackgroundTask::TPost&) { ReadWordNet(folder); },
+                             [] {});
+    } catch (const std::runtime_error&) {
+        // Without the program's own files the grid shows names without ideas, and says why there.
+    }
     // At start one value that cannot be read costs only itself: the others still apply.
     for (QCheckBox* box : {StripNumChk, StripHash}) {
         const QString section =
