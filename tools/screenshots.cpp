@@ -4,9 +4,9 @@
 // dialog, for checking the layout by eye.
 //   screenshots FOLDER      writes mainform.png, options.png, about.png, getinput.png, ignword.png,
 //                           mainform-web.png, mainform-run.png, mainform-results.png, export.png,
-//                           instant-filling.png, instant.png, instant-grid.png and laptop.png (a laptop's screen:
-//                           1366 x 768, or 1600 x 1000 at twice the scale, with 30-character
-//                           domains in every list) into FOLDER
+//                           instant-filling.png, instant.png, instant-grid.png and laptop.png (a laptop's
+//                           screen: 1366 x 768, or 1600 x 1000 at twice the scale, with 30-character domains
+//                           in every list) into FOLDER
 // Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
 // draws them in a dark palette.
 #include <QApplication>

@@ -451,11 +451,13 @@ TEST_F(CliTest, IdeasAreWrittenBestFirstAndCheckIdeasChecksThem)
     const QStringList ideas = {"ideas"};
     const TRun combined = Run({"alpha+charlie", "--generator", "combine", "--max", "20"}, {}, ideas);
     EXPECT_EQ(combined.Status, 0) << combined.Err;
-    EXPECT_EQ(combined.Out, "alphacharlie\tcombine\talpha + charlie\ncharliealpha\tcombine\tcharlie + alpha\n");
+    EXPECT_EQ(combined.Out,
+              "alphacharlie\tcombine\talpha + charlie\ncharliealpha\tcombine\tcharlie + alpha\n");
     EXPECT_NE(combined.Err.find("2 ideas made, 2 kept"), std::string::npos) << combined.Err;
 
     const TRun pattern = Run({"ab\\l\\l\\l\\l", "--generator", "patterns"}, {}, ideas);
-    EXPECT_NE(pattern.Err.find("the pattern ab\\l\\l\\l\\l makes 456976 names"), std::string::npos) << pattern.Err;
+    EXPECT_NE(pattern.Err.find("the pattern ab\\l\\l\\l\\l makes 456976 names"), std::string::npos)
+        << pattern.Err;
     EXPECT_NE(pattern.Err.find("runs only once you say yes"), std::string::npos) << pattern.Err;
     EXPECT_EQ(pattern.Out, "");
     EXPECT_EQ(Run({"ab\\l\\l\\l\\l", "--generator", "patterns", "--yes", "--count", "2"}, {}, ideas).Out,

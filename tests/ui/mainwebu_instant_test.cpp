@@ -100,7 +100,8 @@ TEST_F(MainFormInstantTest, StopLeavesNoCellChecking)
 {
     Serve({TWhoisTestServer::Silent()});
     Find<QLineEdit>("InstantDom")->setText("alpha");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Connections() > 0; }, 5000)) << "the registry is asked";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Connections() > 0; }, 5000))
+        << "the registry is asked";
     EXPECT_EQ(Cell(0, 0), "checking");
     Click("CancelBtn");
     ASSERT_TRUE(Settled());
