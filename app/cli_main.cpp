@@ -9,23 +9,20 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppCore.h"
+#include "CliArguments.h"
 #include "CliCheck.h"
+#include "CliIdeas.h"
 #include "Ideas.h"
 #include "Idn.h"
-#include "IniCtrl.h"
 #include "NsResolver.h"
 #include "PageFetch.h"
 #include "QuickSearch.h"
@@ -36,9 +33,6 @@
 
 namespace {
 constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
-constexpr const char* Agent = "Sollentra/2.16 (sollentra-cli)";
-// How many of a name's best ideas search --suggest shows below it, as the window's grid does.
-constexpr std::size_t SearchVariants = 24;
 
 int SignalPipe[2] = {-1, -1};
 
@@ -46,120 +40,6 @@ void OnSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
-
-std::string Local(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-int Usage(const std::string& why)
-{
-    std::cerr << "sollentra-cli: " << why << "\nTry 'sollentra-cli --help' for more information.\n";
-    return CliBadInput;
-}
-
-void Warn(const std::vector<std::string>& warnings)
-{
-    for (const std::string& warning : warnings)
-        std::cerr << "sollentra-cli: warning: " << warning << '\n';
-}
-
-// Why the open descriptor of a source is none to read words from; empty when it is: a regular
-// file, a pipe or a terminal. A folder has no words, and a device such as /dev/zero never ends.
-std::string SourceProblem(int file)
-{
-    struct stat status
-    {
-    };
-    if (::fstat(file, &status) != 0)
-        return std::strerror(errno);
-    if (S_ISDIR(status.st_mode))
-        return "it is a folder";
-    if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || ::isatty(file))
-        return {};
-    return "it is a device, not a file, a pipe or a terminal";
-}
-
-// The same for a source named by its path. A FIFO is not opened to be looked at: a writer waiting
-// for its reader would take that look for the reader, write, and die of the closed pipe.
-std::string PathProblem(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode))
-        return ::access(path.c_str(), R_OK) == 0 ? std::string() : std::strerror(errno);
-    // Opened without blocking: a device must not hold the command.
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return std::strerror(errno);
-    const std::string problem = SourceProblem(file);
-    ::close(file);
-    return problem;
-}
-
-bool IsAddress(const QString& source)
-{
-    return source.startsWith("http://", Qt::CaseInsensitive) ||
-           source.startsWith("https://", Qt::CaseInsensitive);
-}
-
-// "127.0.0.1", "127.0.0.1:5353", "::1", "[::1]:53", several joined by commas: what the DNS stage's
-// resolver takes.
-bool IsServerList(const std::string& servers)
-{
-    const QStringList items = QString::fromStdString(servers).split(',');
-    for (const QString& item : items) {
-        QString address = item.trimmed();
-        QString port;
-        if (address.startsWith('[')) {
-            const qsizetype close = address.indexOf(']');
-            if (close < 0)
-                return false;
-            port = address.mid(close + 1);
-            address = address.mid(1, close - 1);
-            if (!port.isEmpty() && !port.startsWith(':'))
-                return false;
-            port = port.mid(1);
-        } else if (address.count(':') == 1) {
-            port = address.section(':', 1);
-            address = address.section(':', 0, 0);
-        }
-        in6_addr binary{};
-        const QByteArray text = address.toLatin1();
-        if (::inet_pton(AF_INET, text.constData(), &binary) != 1 &&
-            ::inet_pton(AF_INET6, text.constData(), &binary) != 1)
-            return false;
-        bool ok = true;
-        if (!port.isNull() && (port.toInt(&ok) < 1 || !ok || port.toInt() > 65535))
-            return false;
-    }
-    return !items.isEmpty();
-}
-
-// The core as every command builds it: the whole table, the user's data folder; a check asks the
-// DNS through resolver.
-TAppCoreSetup CoreSetup(TNsResolverFactory resolver = {})
-{
-    TAppCoreSetup setup;
-    setup.SuffixSources = TSuffixSources{};
-    setup.MakeNsResolver = std::move(resolver);
-    setup.Agent = Agent;
-    return setup;
-}
-
-// Lays the "Servers" settings over core's table; what it does not take is named in warnings.
-void LoadServers(TAppCore& core, std::vector<std::string>& warnings)
-{
-    std::vector<std::string> rejected;
-    try {
-        core.LoadServers(rejected);
-    } catch (const TIniError& error) {
-        warnings.push_back(std::string("the \"Servers\" settings cannot be read: ") + error.what());
-    }
-    for (const std::string& entry : rejected)
-        warnings.push_back("the \"Servers\" entry " + entry + " is not understood and is ignored");
 }
 
 int ListSuffixes(const QCommandLineParser& parser)
@@ -219,222 +99,6 @@ int UpdateSuffixes(const QCommandLineParser& parser)
                           : std::to_string(core.Bootstrap()->Services) + " services")
               << ".\n";
     return 0;
-}
-
-// The suffixes of --suffix in ASCII form, each known to the table; none when one is not.
-std::optional<std::vector<std::string>> ParseSuffixes(const std::vector<std::string>& given,
-                                                      const TWhoisServerTable& table, std::string& why)
-{
-    std::vector<std::string> suffixes;
-    for (std::string suffix : given) {
-        if (suffix.empty())
-            continue;
-        if (suffix.front() != '.')
-            suffix.insert(0, ".");
-        const std::optional<std::string> ascii = ToAscii(suffix);
-        if (!ascii || !table.count(*ascii)) {
-            why = suffix + " is not a suffix this program knows (see 'sollentra-cli suffixes')";
-            return std::nullopt;
-        }
-        if (std::find(suffixes.begin(), suffixes.end(), *ascii) == suffixes.end())
-            suffixes.push_back(*ascii);
-    }
-    if (suffixes.empty()) {
-        why = "--suffix names no suffix";
-        return std::nullopt;
-    }
-    return suffixes;
-}
-
-std::vector<std::string> SplitList(const QStringList& values)
-{
-    std::vector<std::string> items;
-    for (const QString& value : values)
-        for (const QString& item : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            items.push_back(item.trimmed().toUtf8().toStdString());
-    return items;
-}
-
-// The options of check and ideas, over the settings' own; nullopt with why for a bad value.
-std::optional<TScanOptions> ReadOptions(const QCommandLineParser& parser, TScanOptions options,
-                                        std::string& why)
-{
-    const auto Refuse = [&why](std::string text) -> std::optional<TScanOptions> {
-        why = std::move(text);
-        return std::nullopt;
-    };
-    const auto number = [&](const char* name, int& value) {
-        if (!parser.isSet(name))
-            return true;
-        bool ok = false;
-        const int given = parser.value(name).toInt(&ok);
-        if (!ok || given < 1 || given > 63)
-            return false;
-        value = given;
-        return true;
-    };
-    if (!number("min", options.MinChars) || !number("max", options.MaxChars))
-        return Refuse("--min and --max take a length from 1 to 63");
-    if (options.MinChars > options.MaxChars)
-        return Refuse("--min is longer than --max");
-    // Of two switches that undo each other, the last one given holds.
-    for (const QString& option : parser.optionNames()) {
-        if (option == "strip-numbers" || option == "keep-numbers")
-            options.StripNumbers = option == "strip-numbers";
-        if (option == "strip-hashes" || option == "keep-hashes")
-            options.StripHashes = option == "strip-hashes";
-    }
-    if (parser.isSet("ignore")) {
-        options.IgnoreWords = true;
-        options.IgnorePhrases.clear();
-        for (const QString& phrase : parser.values("ignore"))
-            options.IgnorePhrases.push_back(phrase.toUtf8().toStdString());
-    }
-    if (parser.isSet("ignore-way")) {
-        const QString way = parser.value("ignore-way");
-        if (way == "end")
-            options.IgnoreWay = TIgnoreWay::Ending;
-        else if (way == "begin")
-            options.IgnoreWay = TIgnoreWay::Begining;
-        else if (way == "anywhere")
-            options.IgnoreWay = TIgnoreWay::Containing;
-        else
-            return Refuse("--ignore-way takes begin, end or anywhere, not " + Local(way));
-    }
-    options.DnsFirst = options.DnsFirst && !parser.isSet("no-dns");
-    options.UseCache = !parser.isSet("no-cache");
-    options.NeverTwice = !parser.isSet("recheck") && options.UseCache;
-    options.Sort = false;
-    return options;
-}
-
-// The ideas asked for: the generators named, how many, the seed, a second list for combine.
-struct TCliIdeas
-{
-    TIdeaRequest Request;
-    std::size_t Count = 50;
-};
-
-std::optional<TCliIdeas> ReadIdeas(const QCommandLineParser& parser, const QStringList& words,
-                                   const TScanOptions& options, std::string& why)
-{
-    TCliIdeas ideas;
-    for (const QString& word : words)
-        ideas.Request.Words.push_back(word.toUtf8().toStdString());
-    for (const std::string& key : SplitList(parser.values("generator"))) {
-        if (!FindGenerator(key)) {
-            why = "unknown generator " + key + "; there are:";
-            for (const TGeneratorRow& row : IdeaGenerators())
-                why += " " + std::string(row.Key);
-            return std::nullopt;
-        }
-        ideas.Request.Generators.push_back(key);
-    }
-    bool ok = true;
-    if (parser.isSet("count")) {
-        const qulonglong count = parser.value("count").toULongLong(&ok);
-        if (!ok || count < 1 || count > 1000000) {
-            why = "--count takes a number from 1 to 1000000";
-            return std::nullopt;
-        }
-        ideas.Count = std::size_t(count);
-    }
-    if (parser.isSet("seed")) {
-        ideas.Request.Seed = parser.value("seed").toUInt(&ok);
-        if (!ok) {
-            why = "--seed takes a number from 0 to 4294967295";
-            return std::nullopt;
-        }
-    }
-    if (parser.isSet("with")) {
-        const std::string path = Local(parser.value("with"));
-        if (const std::string problem = PathProblem(path); !problem.empty()) {
-            why = "cannot read " + path + ": " + problem;
-            return std::nullopt;
-        }
-        std::ifstream file(path);
-        for (std::string word; file >> word;)
-            ideas.Request.Others.push_back(word);
-    }
-    ideas.Request.KeepHyphens = !options.StripHashes;
-    ideas.Request.PatternsConfirmed = parser.isSet("yes");
-    // How many names a pattern makes is said before it runs.
-    for (const std::string& word : ideas.Request.Words)
-        if (IsPattern(word))
-            if (const auto count = PatternCount(word))
-                std::cerr << "sollentra-cli: the pattern " << word << " makes " << *count << " names\n";
-    return ideas;
-}
-
-// The ideas made, each dropped that the cache holds as taken under every suffix it would be asked
-// under; the notes and the counts said on standard error.
-std::optional<TIdeaList> MakeCliIdeas(TAppCore& core, const TCliIdeas& ideas, const TScanOptions& options,
-                                      const std::vector<std::string>& suffixes)
-{
-    const TIdeaData* data = nullptr;
-    try {
-        data = &core.IdeaData();
-    } catch (const std::runtime_error& failure) {
-        std::cerr << "sollentra-cli: " << failure.what() << '\n';
-        return std::nullopt;
-    }
-    TScanSession& session = core.Session();
-    const auto taken = [&](const TCandidate& name, const std::string& suffix) {
-        if (!options.UseCache)
-            return false;
-        const std::vector<std::string> under = suffix.empty() ? suffixes : std::vector<std::string>{suffix};
-        return std::all_of(under.begin(), under.end(),
-                           [&](const std::string& s) { return session.IsCached(name.AskedName(), s); });
-    };
-    TIdeaList list = MakeIdeas(ideas.Request, *data, options, ideas.Count, taken);
-    for (const std::string& note : list.Notes)
-        std::cerr << "sollentra-cli: " << note << '\n';
-    std::cerr << "sollentra-cli: " << list.Made << " ideas made, " << list.Ideas.size() << " kept, "
-              << list.Taken << " dropped as found taken before\n";
-    return list;
-}
-
-// ideas: the ideas made from the words, best first, one a line.
-int Ideas(const QCommandLineParser& parser, const QStringList& words)
-{
-    if (words.isEmpty())
-        return Usage("ideas takes the words to make names from");
-    std::vector<std::string> warnings;
-    const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
-    std::string why;
-    const std::optional<TScanOptions> options = ReadOptions(parser, defaults.Options, why);
-    if (!options)
-        return Usage(why);
-    const std::optional<TCliIdeas> ideas = ReadIdeas(parser, words, *options, why);
-    if (!ideas)
-        return Usage(why);
-    const QString format = parser.value("format");
-    if (format != "text" && format != "jsonl")
-        return Usage("ideas writes text or jsonl, not " + Local(format));
-    TAppCore core(CoreSetup());
-    LoadServers(core, warnings);
-    Warn(warnings);
-    const std::optional<std::vector<std::string>> suffixes =
-        ParseSuffixes(parser.isSet("suffix") ? SplitList(parser.values("suffix")) : defaults.Suffixes,
-                      *core.Session().Registries(), why);
-    if (!suffixes)
-        return Usage(why);
-    const std::optional<TIdeaList> list = MakeCliIdeas(core, *ideas, *options, *suffixes);
-    if (!list)
-        return CliBadInput;
-    for (const TRankedIdea& idea : list->Ideas) {
-        const std::string name = ToUnicode(idea.Name.AskedName()) + ToUnicode(idea.Suffix);
-        if (format == "jsonl")
-            std::cout << nlohmann::json{{"name", name},
-                                        {"generator", std::string(idea.Generator)},
-                                        {"why", idea.Why}}
-                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << '\n';
-        else
-            std::cout << name << '\t' << idea.Generator << '\t' << idea.Why << '\n';
-    }
-    std::cout.flush();
-    return std::cout ? 0 : CliBadInput;
 }
 
 // check, or with search the typed names as instant texts under the favourite suffixes.

@@ -97,6 +97,17 @@ TAppCore::TAppCore(TAppCoreSetup setup, QObject* parent)
 
 TAppCore::~TAppCore() = default;
 
+bool TAppCore::IdeaCachedTaken(const TCandidate& name, const std::string& ownSuffix,
+                               const std::vector<std::string>& suffixes, const TScanOptions& options)
+{
+    if (!options.UseCache)
+        return false;
+    const auto cached = [&](const std::string& suffix) {
+        return FSession.IsCached(name.AskedName(), suffix);
+    };
+    return ownSuffix.empty() ? std::all_of(suffixes.begin(), suffixes.end(), cached) : cached(ownSuffix);
+}
+
 const TIdeaData& TAppCore::IdeaData()
 {
     if (!FIdeaData) {

@@ -97,6 +97,10 @@ class TAppCore : public QObject
     // What the name generators read: the program's own files, read at the first call, WordNet, and
     // the table's suffixes of one label. Throws std::runtime_error naming a file that cannot be read.
     const TIdeaData& IdeaData();
+    // Whether the cache holds an idea as taken under every suffix it would be asked under: its own,
+    // or each of suffixes. Never, with options that keep the cache out.
+    bool IdeaCachedTaken(const TCandidate& name, const std::string& ownSuffix,
+                         const std::vector<std::string>& suffixes, const TScanOptions& options);
 
   signals:
     // The session has events to drain; raised on the core's thread.

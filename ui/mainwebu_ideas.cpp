@@ -74,12 +74,7 @@ void TMainForm::GenerateBtnClick()
     try {
         ideas = MakeIdeas(request, FCore.IdeaData(), options, GeneratedIdeas,
                           [&](const TCandidate& name, const std::string& suffix) {
-                              if (!options.UseCache || !suffix.empty())
-                                  return false;
-                              for (const std::string& under : suffixes)
-                                  if (!FSession.IsCached(name.AskedName(), under))
-                                      return false;
-                              return true;
+                              return FCore.IdeaCachedTaken(name, suffix, suffixes, options);
                           });
     } catch (const std::runtime_error& failure) {
         TModal::Error(QString::fromLocal8Bit(failure.what()));
