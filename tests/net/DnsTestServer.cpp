@@ -69,20 +69,29 @@ TDnsTestServer::TDnsTestServer()
     : FUdp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
       FTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (!FUdp.Valid() || !FTcp.Valid() ||
-        ::bind(FUdp.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(FUdp.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        Fail("udp");
-    FPort = ntohs(address.sin_port);
-    const int yes = 1;
-    ::setsockopt(FTcp.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (::bind(FTcp.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(FTcp.Get(), 16) != 0)
-        Fail("tcp");
+    // The kernel picks a free UDP port; another process may hold that number for TCP, so a port
+    // whose TCP side is taken is given back and another one picked.
+    constexpr int Attempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (!FUdp.Valid() || !FTcp.Valid() ||
+            ::bind(FUdp.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(FUdp.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            Fail("udp");
+        FPort = ntohs(address.sin_port);
+        const int yes = 1;
+        ::setsockopt(FTcp.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(FTcp.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(FTcp.Get(), 16) == 0)
+            break;
+        if (errno != EADDRINUSE || attempt == Attempts)
+            Fail("tcp");
+        FUdp = TDescriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        FTcp = TDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    }
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0)
         Fail("pipe");
