@@ -1,8 +1,8 @@
 // The instant search in the real main window (offscreen), typed as a person types: 25 words of 8
 // letters at 8 characters a second, a pause after each, against one loopback registry for every
 // favourite suffix and a loopback DNS server that names the name servers of each word under every
-// suffix. With "Suggest cool domain name" on, a text shows the name and its 24 best ideas under the
-// 15 favourite suffixes: 375 cells.
+// suffix and answers after 20 ms, as a resolver a network away does. With "Suggest cool domain name" on, a
+// text shows the name and its 24 best ideas under the 15 favourite suffixes: 375 cells.
 //
 //   instant_first_paint_ms          from a text change to every cell drawn in its first state, p99
 //   instant_ui_stall_ms             the longest gap of a 10 ms timer of the window while typing
@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -88,6 +89,7 @@ int main(int argc, char* argv[])
         for (const std::string& suffix : DefaultFavourites)
             delegated.push_back(word + suffix);
     dns.Delegate(delegated);
+    dns.SetDelay(std::chrono::milliseconds(20));
     TWhoisTestServer registry({TWhoisTestServer::Answer(FreeComAnswer())});
 
     TAppCoreSetup setup;

@@ -135,6 +135,27 @@ void TDnsTestServer::SetMode(TMode mode)
     FMode = mode;
 }
 
+void TDnsTestServer::SetDelay(std::chrono::milliseconds delay)
+{
+    const std::lock_guard lock(FLock);
+    FDelay = delay;
+}
+
+int TDnsTestServer::SendDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!FPending.empty() && FPending.begin()->first <= now) {
+        const TPending& due = FPending.begin()->second;
+        ::sendto(FUdp.Get(), due.Reply.data(), due.Reply.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&due.To), sizeof due.To);
+        FPending.erase(FPending.begin());
+    }
+    if (FPending.empty())
+        return -1;
+    // Rounded up, so the wait never ends just before the reply is due.
+    return int(std::chrono::ceil<std::chrono::milliseconds>(FPending.begin()->first - now).count());
+}
+
 std::vector<std::string> TDnsTestServer::Asked() const
 {
     const std::lock_guard lock(FLock);
@@ -146,7 +167,7 @@ void TDnsTestServer::Run()
     for (;;) {
         std::array<pollfd, 3> waits{
             {{FUdp.Get(), POLLIN, 0}, {FTcp.Get(), POLLIN, 0}, {FStopRead.Get(), POLLIN, 0}}};
-        if (::poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR)
+        if (::poll(waits.data(), waits.size(), SendDue()) < 0 && errno != EINTR)
             return;
         if (waits[2].revents)
             return;
@@ -157,10 +178,12 @@ void TDnsTestServer::Run()
             const ssize_t got = ::recvfrom(FUdp.Get(), buffer.data(), buffer.size(), 0,
                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (got > 12) {
-                const std::string reply = Reply(std::string(buffer.data(), std::size_t(got)), false);
-                if (!reply.empty())
-                    ::sendto(FUdp.Get(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                             fromLength);
+                std::string reply = Reply(std::string(buffer.data(), std::size_t(got)), false);
+                if (!reply.empty()) {
+                    const std::lock_guard lock(FLock);
+                    FPending.emplace(std::chrono::steady_clock::now() + FDelay,
+                                     TPending{std::move(reply), from});
+                }
             }
         }
         if (waits[1].revents & POLLIN) {

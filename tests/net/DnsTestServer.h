@@ -3,10 +3,15 @@
 // or only as a delegation in the authority section), names without NS with NOERROR and nothing, all
 // others NXDOMAIN; or it misbehaves as told: silent, SERVFAIL for all, a reply cut short over UDP
 // (the whole of it over TCP), an answer for another name, garbage, a reply of tens of kilobytes,
-// records of another class.
+// records of another class. Over UDP it may answer after a delay, as a resolver a network away does,
+// without holding up the questions behind.
 #pragma once
 
+#include <netinet/in.h>
+
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -46,6 +51,8 @@ class TDnsTestServer
     // Names whose servers never answer: no reply at all.
     void Lame(std::vector<std::string> names);
     void SetMode(TMode mode);
+    // How long each UDP reply waits before it is sent.
+    void SetDelay(std::chrono::milliseconds delay);
     // The names asked, over either transport, in order.
     std::vector<std::string> Asked() const;
 
@@ -53,6 +60,14 @@ class TDnsTestServer
     void Run();
     std::string Reply(const std::string& query, bool overTcp);
     void ServeTcp(int connection);
+    // Sends the delayed replies that are due; the time until the next one, or -1 for none.
+    int SendDue();
+
+    struct TPending
+    {
+        std::string Reply;
+        sockaddr_in To;
+    };
 
     TDescriptor FUdp;
     TDescriptor FTcp;
@@ -62,6 +77,8 @@ class TDnsTestServer
     std::set<std::string> FDelegated, FWithoutNs, FLame;
     bool FInAuthority = false;
     TMode FMode = TMode::Answer;
+    std::chrono::milliseconds FDelay{0};
+    std::multimap<std::chrono::steady_clock::time_point, TPending> FPending; // server thread only
     std::vector<std::string> FAsked;
     std::thread FThread;
 };
