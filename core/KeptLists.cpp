@@ -48,8 +48,10 @@ std::optional<TResultEntry> EntryOf(const json& object)
 {
     static constexpr TVerdictKind Kinds[] = {TVerdictKind::Registered, TVerdictKind::Available,
                                              TVerdictKind::NotAnswered};
-    static constexpr TNoAnswer Reasons[] = {TNoAnswer::Failed, TNoAnswer::Limited, TNoAnswer::Unsupported,
-                                            TNoAnswer::Unrecognised, TNoAnswer::Stopped};
+    static constexpr TNoAnswer Reasons[] = {
+        TNoAnswer::Failed,  TNoAnswer::Limited,  TNoAnswer::Unsupported, TNoAnswer::Unrecognised,
+        TNoAnswer::Stopped, TNoAnswer::Reserved, TNoAnswer::Disputed};
+    static constexpr TSignal Signals[] = {TSignal::Premium, TSignal::Parked, TSignal::ForSale};
     const auto text = [&](const char* key) -> std::optional<std::string> {
         const auto field = object.find(key);
         if (field == object.end() || !field->is_string())
@@ -72,7 +74,20 @@ std::optional<TResultEntry> EntryOf(const json& object)
                        *source,
                        *time,
                        text("note").value_or(""),
-                       text("seen").value_or("")};
+                       text("seen").value_or(""),
+                       {}};
+    // Lists kept before signals were known have none; an unknown signal costs only itself.
+    if (const auto signal = text("signal"))
+        entry.Signals.Kind = FromWord(*signal, Signals, SignalWord).value_or(TSignal::None);
+    entry.Signals.Detail = text("signal_detail").value_or("");
+    entry.Signals.Expires = text("expires").value_or("");
+    entry.Signals.Status = text("status").value_or("");
+    entry.Signals.DropRule = text("drop_rule").value_or("");
+    if (const auto drops = text("drops_on")) {
+        const std::size_t slash = drops->find('/');
+        entry.Signals.DropsFrom = drops->substr(0, slash);
+        entry.Signals.DropsTo = slash == std::string::npos ? *drops : drops->substr(slash + 1);
+    }
     if (*kind == TVerdictKind::NotAnswered) {
         const auto reason = FromWord(text("reason").value_or(""), Reasons, ReasonWord);
         if (!reason)

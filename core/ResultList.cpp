@@ -56,6 +56,8 @@ struct TResultList::TStore
     static constexpr std::size_t ChunkSize = 64 * 1024;
 
     std::deque<TStored> Entries;
+    // The few entries with a signal or an expiry keep them here, so the many without pay nothing.
+    std::unordered_map<uint32_t, TSignals> Signals;
     std::vector<std::unique_ptr<char[]>> Chunks;
     std::size_t ChunkUsed = ChunkSize;
     TTexts Texts;
@@ -83,7 +85,10 @@ struct TResultList::TStore
         stored.Seen = Texts.Number(entry.Seen);
         stored.Time = uint32_t(entry.Time);
         Entries.push_back(stored);
-        return uint32_t(Entries.size() - 1);
+        const auto number = uint32_t(Entries.size() - 1);
+        if (entry.Signals != TSignals())
+            Signals.emplace(number, entry.Signals);
+        return number;
     }
 
     std::string_view Name(uint32_t number) const
@@ -105,6 +110,8 @@ struct TResultList::TStore
         entry.Time = std::time_t(stored.Time);
         entry.Note = Texts.Text(stored.Note);
         entry.Seen = Texts.Text(stored.Seen);
+        if (const auto signals = Signals.find(number); signals != Signals.end())
+            entry.Signals = signals->second;
         return entry;
     }
 };

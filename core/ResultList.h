@@ -28,6 +28,7 @@ struct TResultEntry
     std::time_t Time = 0;                 // when it was settled
     std::string Note;                     // why a "free" is no promise, where its registry says so
     std::string Seen;                     // what the stages before Source saw, "; " between
+    TSignals Signals;
 
     std::string Domain() const { return Name + Suffix; }
 };

@@ -58,6 +58,10 @@ std::string NotAnsweredBecause(const TResultEntry& entry)
         return who + " answered in a wording this program does not know";
     case TNoAnswer::Stopped:
         return "stopped before " + who + " answered";
+    case TNoAnswer::Reserved:
+        return who + " holds it back from registration";
+    case TNoAnswer::Disputed:
+        return who + " says free, but the DNS names its name servers";
     }
     return who;
 }
@@ -88,8 +92,36 @@ const char* ReasonWord(TNoAnswer reason)
         return "unrecognised";
     case TNoAnswer::Stopped:
         return "stopped";
+    case TNoAnswer::Reserved:
+        return "reserved";
+    case TNoAnswer::Disputed:
+        return "disputed";
     }
     return "failed";
+}
+
+const char* SignalWord(TSignal signal)
+{
+    switch (signal) {
+    case TSignal::None:
+        break;
+    case TSignal::Premium:
+        return "premium";
+    case TSignal::Parked:
+        return "parked";
+    case TSignal::ForSale:
+        return "for-sale";
+    }
+    return "";
+}
+
+std::string DropsOn(const TSignals& signals)
+{
+    if (signals.DropsFrom.empty())
+        return {};
+    // An interval as ISO 8601 writes one; a single day alone.
+    return signals.DropsFrom == signals.DropsTo ? signals.DropsFrom
+                                                : signals.DropsFrom + "/" + signals.DropsTo;
 }
 
 std::string IsoTime(std::time_t time)
@@ -127,7 +159,8 @@ std::string CsvField(std::string_view text)
 
 std::string CsvHeader()
 {
-    return "domain,name,suffix,verdict,reason,source,checked_at,seen\r\n";
+    return "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_"
+           "on\r\n";
 }
 
 std::string CsvRow(const TResultEntry& entry)
@@ -141,6 +174,10 @@ std::string CsvRow(const TResultEntry& entry)
         entry.Source,
         IsoTime(entry.Time),
         entry.Seen,
+        SignalWord(entry.Signals.Kind),
+        entry.Signals.Detail,
+        entry.Signals.Expires,
+        DropsOn(entry.Signals),
     };
     std::string row;
     for (const std::string& field : fields)
@@ -173,9 +210,13 @@ std::string JsonObject(const TResultEntry& entry)
 {
     // One object a thread, its fields filled in place for each row: a command line writes a row for
     // every name, and building and freeing an object each time cost more than writing it out.
-    thread_local TJson object =
-        TJson{{"domain", ""},      {"name", ""},   {"suffix", ""},          {"verdict", ""},
-              {"reason", nullptr}, {"source", ""}, {"checked_at", nullptr}, {"seen", nullptr}};
+    thread_local TJson object = TJson{{"domain", ""},          {"name", ""},
+                                      {"suffix", ""},          {"verdict", ""},
+                                      {"reason", nullptr},     {"source", ""},
+                                      {"checked_at", nullptr}, {"seen", nullptr},
+                                      {"signal", nullptr},     {"signal_detail", nullptr},
+                                      {"expires", nullptr},    {"drops_on", nullptr},
+                                      {"status", nullptr},     {"drop_rule", nullptr}};
     // In the order they were put in: the object keeps its fields in a vector.
     auto* fields = object.get_ref<TJson::object_t&>().data();
     SetText(fields[0].second, ToUnicode(entry.Domain()));
@@ -186,6 +227,13 @@ std::string JsonObject(const TResultEntry& entry)
     SetText(fields[5].second, entry.Source);
     SetTextOrNull(fields[6].second, IsoTime(entry.Time), entry.Time == 0);
     SetTextOrNull(fields[7].second, entry.Seen, entry.Seen.empty());
+    const TSignals& signals = entry.Signals;
+    SetTextOrNull(fields[8].second, SignalWord(signals.Kind), signals.Kind == TSignal::None);
+    SetTextOrNull(fields[9].second, signals.Detail, signals.Detail.empty());
+    SetTextOrNull(fields[10].second, signals.Expires, signals.Expires.empty());
+    SetTextOrNull(fields[11].second, DropsOn(signals), signals.DropsFrom.empty());
+    SetTextOrNull(fields[12].second, signals.Status, signals.Status.empty());
+    SetTextOrNull(fields[13].second, signals.DropRule, signals.DropRule.empty());
     // Bytes that are no UTF-8 (a name from an 8-bit source) become U+FFFD rather than a failure.
     return object.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
@@ -257,5 +305,13 @@ std::string EntryHint(const TResultEntry& entry)
         hint += "\nBefore: " + entry.Seen;
     if (!entry.Note.empty())
         hint += "\n" + entry.Note;
+    const TSignals& signals = entry.Signals;
+    if (signals.Kind != TSignal::None)
+        hint += std::string("\nSignal: ") + SignalWord(signals.Kind) +
+                (signals.Detail.empty() ? "" : " (" + signals.Detail + ")");
+    if (!signals.Expires.empty())
+        hint += "\nExpires " + signals.Expires + (signals.Status.empty() ? "" : ", status " + signals.Status);
+    if (!signals.DropsFrom.empty())
+        hint += "\nExpected to drop " + DropsOn(signals) + " (" + signals.DropRule + ")";
     return hint;
 }

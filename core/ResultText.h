@@ -1,7 +1,8 @@
 // The words a result entry is told in: its verdict and reason as exported, its time in ISO 8601,
 // the hint of its row, and its row of CSV (RFC 4180) and object of JSON, both in UTF-8 with the
-// fields domain, name, suffix, verdict, reason, source and checked_at. Domains and suffixes are
-// written in the Unicode form the lists show.
+// fields domain, name, suffix, verdict, reason, source, checked_at, seen, signal, signal_detail,
+// expires and drops_on (JSON adds status and drop_rule). Domains and suffixes are written in the
+// Unicode form the lists show.
 #pragma once
 
 #include <ctime>
@@ -13,8 +14,12 @@
 
 // "registered", "available", "not-answered".
 const char* VerdictWord(TVerdictKind kind);
-// "failed", "limited", "unsupported", "unrecognised", "stopped".
+// "failed", "limited", "unsupported", "unrecognised", "stopped", "reserved", "disputed".
 const char* ReasonWord(TNoAnswer reason);
+// "premium", "parked", "for-sale"; empty for none.
+const char* SignalWord(TSignal signal);
+// The predicted drop as ISO 8601 writes an interval, "2027-04-15/2027-04-20"; empty for none.
+std::string DropsOn(const TSignals& evidence);
 // The time in UTC, "2026-12-11T14:02:11Z"; empty for 0 (never).
 std::string IsoTime(std::time_t time);
 

@@ -362,6 +362,7 @@ TSettled TScanSession::SettledOf(const TAnsweredEvent& answered)
     settled.Entry.Time = std::time(nullptr);
     settled.Entry.Note = result.Verdict.Note;
     settled.Entry.Seen = question.Seen;
+    settled.Entry.Signals = result.Signals;
     settled.Answer = result.Answer;
     settled.Asked = question.Kind == TQuestionKind::Ask;
     settled.List = ListOf(result.Verdict.Kind);

@@ -29,6 +29,8 @@ enum class TNoAnswer
     Unsupported,  // the registry holds no data for the suffix
     Unrecognised, // the registry answered in none of its known wordings
     Stopped,      // the user stopped the question
+    Reserved,     // the registry holds the name back from registration: free, yet not to be had
+    Disputed,     // the registry says free, but the DNS names its name servers
 };
 
 // The longest wait a verdict names: longer than any wait a run sits out, and short enough to count
@@ -44,6 +46,31 @@ struct TVerdict
     std::string Note;                     // for Free: why the registry's word is no promise
 };
 
+// What the evidence says of a name beyond its verdict: a free name that costs more than a plain
+// one, a taken one offered for sale.
+enum class TSignal
+{
+    None,
+    Premium, // free, at the registry's premium price
+    Parked,  // taken, its name servers a parking or sales service's
+    ForSale, // taken, and its owner publishes a "_for-sale" record
+};
+
+// The signal with what it rests on, and for a taken name what its registry's record says of its
+// end: when it expires, in which status, and from that the days it is expected to drop.
+struct TSignals
+{
+    TSignal Kind = TSignal::None;
+    std::string Detail;  // what was seen: the registry's words, the parking service, the record
+    std::string Expires; // the registry's expiry date, "2027-03-01"
+    std::string Status;  // the registry's statuses, ", " between
+    // The predicted drop, the first and last day it may come ("2027-04-15"), and the rule that
+    // gave them; all empty where the rules of the suffix's registry are not known.
+    std::string DropsFrom, DropsTo, DropRule;
+
+    bool operator==(const TSignals&) const = default;
+};
+
 // The sources of verdicts settled without a registry's answer.
 inline constexpr const char* CacheSource = "cache"; // the cache of names found taken before
 inline constexpr const char* DnsSource = "DNS";     // the DNS names the name's name servers
@@ -56,6 +83,7 @@ struct TCheckResult
     std::string Source; // who answered: the WHOIS host, or "RDAP " and the service's base
     // Set by the question that made a registry refuse the rest of the run: who and for how long.
     std::string Refusal;
+    TSignals Signals;
 };
 
 // More Info: the detailed record of a registered domain.

@@ -36,10 +36,12 @@ constexpr TWordingRule Generic[] = {
     {Available, Line, "This domain name has not been registered"},
     {Available, Line, "No Data Found"},
     {Registered, Field, "Domain name|NAME"},
-    {Registered, Starts, "The registration of this domain is restricted"},
-    {Registered, Starts, "Name is reserved by"},
-    {Registered, Starts, "This domain cannot be registered"},
-    {Registered, Line, "Domain reserved"},
+    {Reserved, Starts, "The registration of this domain is restricted"},
+    {Reserved, Starts, "Name is reserved by"},
+    {Reserved, Starts, "This domain cannot be registered"},
+    {Reserved, Line, "Domain reserved"},
+    {Premium, Contains, "available as a premium"},
+    {Premium, Contains, "is a premium domain"},
 };
 
 // The country registries without RDAP, each by its own words. ".be" says "NOT AVAILABLE" for a
@@ -53,7 +55,8 @@ constexpr TWordingRule Denic[] = {
     {Registered, Field, "Status|invalid"},
 };
 constexpr TWordingRule Eurid[] = {
-    {Available, Field, "Status|AVAILABLE"},
+    {Available, Field, "Status|AVAILABLE"}, {Reserved, Field, "Status|RESERVED"},
+    {Reserved, Field, "Status|BLOCKED"},    {Reserved, Field, "Status|NOT ALLOWED"},
     {Registered, Field, "Domain|NAME"},
 };
 // SWITCH's Domain Check on port 4343 answers "code: text"; only the code is to be read.
@@ -66,15 +69,20 @@ constexpr TWordingRule Jprs[] = {
     {Available, Line, "No match!!"},
     {Registered, Field, "[Domain Name]|NAME"},
     {Registered, Field, "a. [Domain Name]|NAME"},
+    // Reserved names come back as a record whose status says so.
+    {Reserved, Field, "[状態]|Reserved"},
+    {Reserved, Field, "[Status]|Reserved"},
 };
 constexpr TWordingRule RegistroIt[] = {
     {Available, Field, "Status|AVAILABLE"},
+    {Reserved, Field, "Status|RESERVED"},
+    {Reserved, Field, "Status|UNASSIGNABLE"},
     {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule DnsBelgium[] = {
     {Available, Field, "Status|AVAILABLE"},
     {Registered, Field, "Status|NOT AVAILABLE"},
-    {Registered, Field, "Status|NOT ALLOWED"},
+    {Reserved, Field, "Status|NOT ALLOWED"},
 };
 constexpr TWordingRule NicAt[] = {
     {Available, Line, "% nothing found"},
@@ -95,7 +103,7 @@ constexpr TWordingRule Tcinet[] = {
 constexpr TWordingRule Cnnic[] = {
     {Available, Line, "No matching record"},
     {Registered, Field, "Domain Name|NAME"},
-    {Registered, Starts, "Sorry, The domain you requested is in the reserved list"},
+    {Reserved, Starts, "Sorry, The domain you requested is in the reserved list"},
 };
 constexpr TWordingRule NicMx[] = {
     {Available, Line, "No_Se_Encontro_El_Objeto/Object_Not_Found"},
@@ -129,7 +137,7 @@ constexpr TWordingRule Kisa[] = {
 constexpr TWordingRule DnsPt[] = {
     {Available, Line, "NAME - No Match"},
     {Registered, Field, "Domain Status|Registered"},
-    {Registered, Field, "Domain Status|Reserved"},
+    {Reserved, Field, "Domain Status|Reserved"},
     {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule NicHu[] = {
@@ -180,6 +188,8 @@ constexpr TWordingRule AvailableForRegistration[] = {
 };
 constexpr TWordingRule Domreg[] = {
     {Available, Field, "Status|available"},
+    {Reserved, Field, "Status|reserved"},
+    {Reserved, Field, "Status|blocked"},
     {Registered, Field, "Domain|NAME"},
 };
 constexpr TWordingRule NicLv[] = {

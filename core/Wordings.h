@@ -10,7 +10,9 @@
 enum class TRuleKind
 {
     Available,   // the registry holds no such name
-    Registered,  // a record of the name, or a name nobody may register
+    Registered,  // a record of the name
+    Reserved,    // a name the registry holds back: nobody may register it now
+    Premium,     // read beside a free rule: free, at the registry's premium price
     Limited,     // refused for a limit; asked again after a wait
     Unsupported, // the server holds no data for the suffix
     Failed,      // no verdict now: out of service, or this client is refused

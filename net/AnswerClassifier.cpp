@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -119,10 +120,11 @@ bool RuleMatches(TMatch match, std::string_view label, std::string_view text,
     return false;
 }
 
-// Whether a rule of kind holds on any of lines (lowered). The name asked is put into each rule that
-// names it once, not once a line: every answer is read against every rule. buffer holds it.
-bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vector<std::string_view>& lines,
-             std::string_view asked, std::string& buffer)
+// The first of lines (lowered) a rule of kind holds on, if any. The name asked is put into each rule
+// that names it once, not once a line: every answer is read against every rule. buffer holds it.
+std::optional<std::string_view> RuleLine(std::span<const TWordingRule> rules, TRuleKind kind,
+                                         const std::vector<std::string_view>& lines, std::string_view asked,
+                                         std::string& buffer)
 {
     for (const TWordingRule& rule : rules) {
         if (rule.Kind != kind)
@@ -130,9 +132,9 @@ bool AnyRule(std::span<const TWordingRule> rules, TRuleKind kind, const std::vec
         const std::string_view text = rule.NamesDomain ? WithName(rule.Value, asked, buffer) : rule.Value;
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (RuleMatches(rule.Match, rule.Label, text, lines, i))
-                return true;
+                return lines[i];
     }
-    return false;
+    return std::nullopt;
 }
 
 // The wait a limit answer names: "replenished in 0.141 seconds", "grace period of 1 seconds",
@@ -173,7 +175,7 @@ TVerdict Recognised(TVerdictKind kind, TNoAnswer reason = TNoAnswer::Failed)
 } // namespace
 
 TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked,
-                        const TWording* wording)
+                        const TWording* wording, TSignals* signals)
 {
     if (TrimBlanks(answer).empty())
         return Verdict(TVerdictKind::NotAnswered);
@@ -189,9 +191,14 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
     // the old markers.
     const std::span<const TWordingRule> own = (wording ? wording : FindWording(GenericWording))->Rules;
     std::string buffer;
-    const auto said = [&](TRuleKind kind) {
-        return AnyRule(CommonWordingRules(), kind, lines, asked, buffer) ||
-               AnyRule(own, kind, lines, asked, buffer);
+    const auto saying = [&](TRuleKind kind) {
+        const auto line = RuleLine(CommonWordingRules(), kind, lines, asked, buffer);
+        return line ? line : RuleLine(own, kind, lines, asked, buffer);
+    };
+    const auto said = [&](TRuleKind kind) { return saying(kind).has_value(); };
+    // A line as the registry wrote it, rather than lowered.
+    const auto original = [&](std::string_view line) {
+        return std::string(TrimBlanks(answer.substr(std::size_t(line.data() - lowered.data()), line.size())));
     };
 
     if (said(TRuleKind::Limited)) {
@@ -203,10 +210,17 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
         return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Failed);
     if (said(TRuleKind::Unsupported))
         return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Unsupported);
+    // A name held back is no more to be had than a taken one, though no one holds it.
+    if (said(TRuleKind::Reserved))
+        return Recognised(TVerdictKind::NotAnswered, TNoAnswer::Reserved);
     if (said(TRuleKind::Available)) {
         TVerdict verdict = Recognised(TVerdictKind::Available);
         if (wording)
             verdict.Note = std::string(wording->FreeNote);
+        if (const auto premium = saying(TRuleKind::Premium); premium && signals) {
+            signals->Kind = TSignal::Premium;
+            signals->Detail = original(*premium);
+        }
         return verdict;
     }
     if (said(TRuleKind::Registered))
@@ -219,6 +233,27 @@ TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::s
     if (IsAvailableAnswer(TrimAnswer(answer, suffix), suffix))
         return Verdict(TVerdictKind::Available);
     return Verdict(TVerdictKind::Registered);
+}
+
+void ReadRecordEnd(std::string_view answer, TSignals& signals)
+{
+    std::string statuses;
+    for (std::string_view line : Lines(answer.substr(0, EndOfRecord(answer)))) {
+        line = TrimBlanks(line);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view label = TrimBlanks(line.substr(0, colon));
+        const std::string_view value = TrimBlanks(line.substr(colon + 1));
+        if (signals.Expires.empty() &&
+            (EqualNoCase(label, "Registry Expiry Date") || EqualNoCase(label, "Expiry Date") ||
+             EqualNoCase(label, "Expiration Date")))
+            signals.Expires = std::string(value.substr(0, 10));
+        // "clientTransferProhibited https://icann.org/epp#clientTransferProhibited": the status alone.
+        else if (EqualNoCase(label, "Domain Status") && !value.empty())
+            statuses += (statuses.empty() ? "" : ", ") + std::string(value.substr(0, value.find(' ')));
+    }
+    signals.Status = statuses;
 }
 
 std::string AnswerToShow(std::string_view answer, std::string_view suffix, const TVerdict& verdict)

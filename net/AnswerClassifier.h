@@ -18,13 +18,19 @@
 //  2. a limit answer: limited, with the wait the server names;
 //  3. out of service or refusing this client: not answered (failed); without data for the suffix:
 //     not answered (unsupported);
-//  4. a not-found answer for asked: free, with the wording's note;
-//  5. a record of asked, or a name reserved or blocked from registration: taken;
-//  6. anything else from a registry whose wording is known: not answered (unrecognised);
-//  7. else the old markers of the trimmed answer: free, or taken.
-// Steps 2 to 5 mark the verdict Recognised; a taken verdict that is not is listed but never cached.
+//  4. a name reserved or blocked from registration: not answered (reserved);
+//  5. a not-found answer for asked: free, with the wording's note, and in evidence the registry's
+//     words where it says the name is premium;
+//  6. a record of asked: taken;
+//  7. anything else from a registry whose wording is known: not answered (unrecognised);
+//  8. else the old markers of the trimmed answer: free, or taken.
+// Steps 2 to 6 mark the verdict Recognised; a taken verdict that is not is listed but never cached.
 TVerdict ClassifyAnswer(std::string_view answer, std::string_view suffix, std::string_view asked,
-                        const TWording* wording);
+                        const TWording* wording, TSignals* evidence = nullptr);
+
+// The expiry date ("2027-03-01") and the statuses a registered name's record names in the labels
+// most registries share ("Registry Expiry Date:", "Domain Status:"), into evidence.
+void ReadRecordEnd(std::string_view answer, TSignals& evidence);
 
 // At most this much of an answer is shown: a label laying out a megabyte freezes the window.
 inline constexpr std::size_t MaxShownAnswer = 64 * 1024;

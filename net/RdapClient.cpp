@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include "Wait.h"
+#include "Wordings.h"
 #include "myutils.h"
 
 namespace {
@@ -124,6 +125,70 @@ std::string Registrar(const json& domain)
                     return property[3].get<std::string>();
     }
     return {};
+}
+
+// Words RDAP services write in a reply's title, description, notices or remarks of a name that is
+// not registered yet not to be had, or to be had at a premium price. An RDAP reply's texts are the
+// registry's own, so one table reads them all; a phrase that could stand in a notice of terms
+// ("All rights reserved") is never one of them.
+struct TRdapWording
+{
+    TRuleKind Kind;
+    std::string_view Text;
+};
+constexpr TRdapWording RdapWordings[] = {
+    {TRuleKind::Premium, "Available as a Premium"}, // .ml, 2026-09
+    {TRuleKind::Premium, "Premium String"},
+    {TRuleKind::Premium, "premium domain"},
+    {TRuleKind::Reserved, "Registry Reserved"},
+    {TRuleKind::Reserved, "reserved by the registry"},
+    {TRuleKind::Reserved, "Domain reserved"},
+    {TRuleKind::Reserved, "Name is reserved"},
+    {TRuleKind::Reserved, "not available for registration"},
+    {TRuleKind::Reserved, "Domain is blocked"},
+};
+
+// Every text of a reply's title, description, notices and remarks.
+void ReplyTexts(const json& reply, std::vector<std::string>& texts)
+{
+    if (!reply.is_object())
+        return;
+    const auto add = [&texts](const json& value) {
+        if (value.is_string())
+            texts.push_back(value.get<std::string>());
+        else if (value.is_array())
+            for (const json& line : value)
+                if (line.is_string())
+                    texts.push_back(line.get<std::string>());
+    };
+    add(reply.value("title", json()));
+    add(reply.value("description", json()));
+    for (const char* list : {"notices", "remarks"})
+        for (const json& notice : reply.value(list, json::array()))
+            if (notice.is_object()) {
+                add(notice.value("title", json()));
+                add(notice.value("description", json()));
+            }
+}
+
+// The first text of reply that says a rule of kind, if any.
+std::optional<std::string> RdapSays(const json& reply, TRuleKind kind)
+{
+    std::vector<std::string> texts;
+    ReplyTexts(reply, texts);
+    for (const TRdapWording& wording : RdapWordings)
+        if (wording.Kind == kind)
+            for (const std::string& text : texts)
+                if (FindNoCase(text, wording.Text) != std::string_view::npos)
+                    return text;
+    return std::nullopt;
+}
+
+// The domain record's statuses, and its expiry as a day.
+void ReadEnd(const json& domain, TSignals& signals)
+{
+    signals.Status = Joined(domain.value("status", json::array()), nullptr);
+    signals.Expires = EventDate(domain, "expiration").substr(0, 10);
 }
 
 std::string DomainText(const json& domain, std::string_view asked)
@@ -301,6 +366,15 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
         // A reply of another shape than RDAP's is no verdict.
         try {
             const json domain = json::parse(reply.Body);
+            // A record that says the name is not registered, only offered at a premium price.
+            if (const auto premium = RdapSays(domain, TRuleKind::Premium);
+                premium && FindNoCase(*premium, "Not Registered") != std::string_view::npos) {
+                result.Verdict = Verdict(TVerdictKind::Available);
+                result.Signals.Kind = TSignal::Premium;
+                result.Signals.Detail = *premium;
+                result.Answer = "RDAP: the registry has no domain " + name + " registered: " + *premium;
+                return result;
+            }
             if (domain.is_object() && domain.value("objectClassName", "") == "domain") {
                 // A record of another domain than the one asked is no verdict about it.
                 if (!Names(domain, asked)) {
@@ -310,6 +384,7 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
                 }
                 result.Verdict = Verdict(TVerdictKind::Registered);
                 result.Answer = "RDAP:\n" + DomainText(domain, asked);
+                ReadEnd(domain, result.Signals);
                 return result;
             }
         } catch (const json::exception&) {
@@ -327,8 +402,21 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
                             (reply.OffService ? " from another host." : ".");
             break;
         }
-        result.Verdict = Verdict(TVerdictKind::Available);
         result.Answer = "RDAP: the registry has no domain " + name + ".";
+        // Its body may say why: a name held back, or one for a premium price.
+        if (const json body = json::parse(reply.Body, nullptr, false); !body.is_discarded()) {
+            if (const auto reserved = RdapSays(body, TRuleKind::Reserved)) {
+                result.Verdict = Verdict(TVerdictKind::NotAnswered, TNoAnswer::Reserved);
+                result.Answer += " It says: " + *reserved;
+                return result;
+            }
+            if (const auto premium = RdapSays(body, TRuleKind::Premium)) {
+                result.Signals.Kind = TSignal::Premium;
+                result.Signals.Detail = *premium;
+                result.Answer += " It says: " + *premium;
+            }
+        }
+        result.Verdict = Verdict(TVerdictKind::Available);
         return result;
     case 429:
         result.Verdict = Verdict(TVerdictKind::Limited, TNoAnswer::Limited);

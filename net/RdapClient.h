@@ -42,8 +42,10 @@ class TRdapClient
 // base + "domain/" + asked; base keeps its path (without it every name would be "not found").
 std::string RdapDomainUrl(std::string_view base, std::string_view asked);
 
-// 200 with the record of asked (its ldhName or unicodeName, in any letter case): taken; 404: free;
-// 429: limited, with the server's wait; anything else, a record of another domain among them: not
-// answered. The text names the domain, its status, registrar, dates and name servers, or says the
-// registry has none.
+// 200 with the record of asked (its ldhName or unicodeName, in any letter case): taken, with its
+// statuses and expiry in the signals; 404: free, unless its body says the name is reserved (not
+// answered: reserved) or premium (free, with the premium signal); a 200 that says the name is not
+// registered but offered as a premium: free, premium; 429: limited, with the server's wait;
+// anything else, a record of another domain among them: not answered. The text names the domain,
+// its status, registrar, dates and name servers, or says the registry has none.
 TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked);

@@ -5,6 +5,7 @@
 
 #include "AnswerClassifier.h"
 #include "DetailAnswer.h"
+#include "DropRules.h"
 #include "ServerSettings.h"
 #include "Wait.h"
 #include "WinsockError.h"
@@ -60,6 +61,8 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix,
     double backOff = FirstBackOffSeconds;
     for (int limits = 1;; ++limits) {
         TCheckResult result = AskOnce(registry, asked, suffix, stop);
+        if (result.Verdict.Kind == TVerdictKind::Registered)
+            PredictDrop(suffix, result.Signals, std::time(nullptr));
         if (result.Verdict.Kind != TVerdictKind::Limited)
             return result;
         const double wait = result.Verdict.WaitSeconds.value_or(backOff);
@@ -133,8 +136,11 @@ TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::strin
                          "; the next run asks them again.";
     }
     // A query that failed left only its error's name in place of an answer: nothing to read.
-    if (query == TQueryResult::Answered)
-        result.Verdict = ClassifyAnswer(answer, suffix, asked, server.Wording);
+    if (query == TQueryResult::Answered) {
+        result.Verdict = ClassifyAnswer(answer, suffix, asked, server.Wording, &result.Signals);
+        if (result.Verdict.Kind == TVerdictKind::Registered)
+            ReadRecordEnd(answer, result.Signals);
+    }
     result.Answer = AnswerToShow(answer, suffix, result.Verdict);
     result.Source = server.Host;
     return result;

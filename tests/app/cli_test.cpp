@@ -96,7 +96,9 @@ TEST_F(CliTest, EachFormatWritesEveryDomainWithItsVerdict)
     const TRun csv = Run({"--format", "csv", "--recheck", "words.txt"});
     const QStringList lines = QString::fromStdString(csv.Out).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << csv.Out;
-    EXPECT_EQ(lines[0], "domain,name,suffix,verdict,reason,source,checked_at,seen");
+    EXPECT_EQ(
+        lines[0],
+        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on");
     EXPECT_TRUE(lines[2].startsWith("bravo.com,bravo,.com,registered,,127.0.0.1,2026-")) << csv.Out;
 
     const TRun json = Run({"--format", "json", "--recheck", "words.txt"});

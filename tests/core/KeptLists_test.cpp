@@ -21,7 +21,8 @@ std::vector<std::string> Domains(const TResultList& list)
 bool Same(const TResultEntry& a, const TResultEntry& b)
 {
     return a.Name == b.Name && a.Suffix == b.Suffix && a.Kind == b.Kind && a.Reason == b.Reason &&
-           a.Source == b.Source && a.Time == b.Time && a.Note == b.Note && a.Seen == b.Seen;
+           a.Source == b.Source && a.Time == b.Time && a.Note == b.Note && a.Seen == b.Seen &&
+           a.Signals == b.Signals;
 }
 } // namespace
 
@@ -31,15 +32,32 @@ TEST(KeptLists, EveryEntryComesBackToItsListWithItsEvidence)
     TLists before;
     const std::vector<TResultEntry> entries = {
         {"alpha", ".com", TVerdictKind::Registered, TNoAnswer::Failed, "whois.verisign-grs.com", 1765000000,
-         "", ""},
-        {"beta", ".de", TVerdictKind::Registered, TNoAnswer::Failed, "cache", 0, "", ""},
+         "", "",
+         TSignals{TSignal::Parked, "ns1.parking.example", "2026-11-30", "redemptionPeriod", "2026-12-20",
+                  "2027-01-14", "in redemption"}},
+        {"beta", ".de", TVerdictKind::Registered, TNoAnswer::Failed, "cache", 0, "", "", {}},
         {"gamma", ".info", TVerdictKind::Available, TNoAnswer::Failed, "RDAP https://rdap.example/",
-         1765000001, "free, \"but\" reserved\nnames are not listed", ""},
-        {"straße", ".xn--p1ai", TVerdictKind::Available, TNoAnswer::Failed, "whois.tcinet.ru", 1765000002, "",
-         "the DNS names no name servers"},
-        {"delta", ".co.uk", TVerdictKind::NotAnswered, TNoAnswer::Limited, "whois.nic.uk", 1765000003, "",
-         ""},
-        {"epsilon", ".zz", TVerdictKind::NotAnswered, TNoAnswer::Unsupported, "", 1765000004, "", ""},
+         1765000001, "free, \"but\" reserved\nnames are not listed", "",
+         TSignals{TSignal::Premium, "Premium String - Not Registered", "", "", "", "", ""}},
+        {"straße",
+         ".xn--p1ai",
+         TVerdictKind::Available,
+         TNoAnswer::Failed,
+         "whois.tcinet.ru",
+         1765000002,
+         "",
+         "the DNS names no name servers",
+         {}},
+        {"delta",
+         ".co.uk",
+         TVerdictKind::NotAnswered,
+         TNoAnswer::Limited,
+         "whois.nic.uk",
+         1765000003,
+         "",
+         "",
+         {}},
+        {"epsilon", ".zz", TVerdictKind::NotAnswered, TNoAnswer::Disputed, "", 1765000004, "", "", {}},
     };
     before.Registered.Add(entries[0]);
     before.Registered.Add(entries[1]);

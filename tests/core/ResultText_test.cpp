@@ -49,14 +49,22 @@ TEST(ResultText, CsvFieldsAreQuotedOnlyWhereAReaderNeedsIt)
 
 TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
 {
-    EXPECT_EQ(CsvHeader(), "domain,name,suffix,verdict,reason,source,checked_at,seen\r\n");
+    EXPECT_EQ(
+        CsvHeader(),
+        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on\r\n");
     EXPECT_EQ(CsvRow(Entry("alpha", ".co.uk", TVerdictKind::Registered, "whois.nic.uk")),
-              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z,\r\n");
+              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z,,,,,\r\n");
+    TResultEntry dropping = Entry("old", ".com", TVerdictKind::Registered, "RDAP https://rdap.example/");
+    dropping.Signals = {TSignal::Parked, "ns1.parking.example", "2026-11-01",   "redemption period",
+                        "2026-12-16",    "2027-01-15",          "in redemption"};
+    EXPECT_EQ(CsvRow(dropping),
+              "old.com,old,.com,registered,,RDAP https://rdap.example/,2026-12-11T14:02:11Z,,"
+              "parked,ns1.parking.example,2026-11-01,2026-12-16/2027-01-15\r\n");
     TResultEntry international = Entry("zürich", ".xn--p1ai", TVerdictKind::NotAnswered, "RDAP https://a.b/");
     international.Reason = TNoAnswer::Limited;
     international.Seen = "the DNS names no name servers";
     EXPECT_EQ(CsvRow(international), "zürich.рф,zürich,.рф,not-answered,limited,RDAP https://a.b/,"
-                                     "2026-12-11T14:02:11Z,the DNS names no name servers\r\n");
+                                     "2026-12-11T14:02:11Z,the DNS names no name servers,,,,\r\n");
 }
 
 // The rows as the JSON export writes them: one array.
@@ -76,6 +84,7 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     unanswered.Reason = TNoAnswer::Unsupported;
     unanswered.Time = 0;
     unanswered.Seen = "the DNS did not answer";
+    unanswered.Signals = {TSignal::Premium, "Premium String", "", "", "2027-01-01", "2027-01-01", "a rule"};
     // The third row is the first again: nothing of the row between stays behind.
     const nlohmann::json array = nlohmann::json::parse(JsonExport({comma, unanswered, comma}));
     ASSERT_TRUE(array.is_array());
@@ -83,8 +92,13 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
     EXPECT_EQ(array[0],
               nlohmann::json::parse(R"({"domain": "a,\"b\".com", "name": "a,\"b\"", "suffix": ".com",
         "verdict": "available", "reason": null, "source": "whois.verisign-grs.com",
-        "checked_at": "2026-12-11T14:02:11Z", "seen": null})"));
+        "checked_at": "2026-12-11T14:02:11Z", "seen": null, "signal": null, "signal_detail": null,
+        "expires": null, "drops_on": null, "status": null, "drop_rule": null})"));
     EXPECT_EQ(array[1]["reason"], "unsupported");
+    EXPECT_EQ(array[1]["signal"], "premium");
+    EXPECT_EQ(array[1]["signal_detail"], "Premium String");
+    EXPECT_EQ(array[1]["drops_on"], "2027-01-01");
+    EXPECT_EQ(array[1]["drop_rule"], "a rule");
     EXPECT_EQ(array[1]["seen"], "the DNS did not answer");
     EXPECT_TRUE(array[1]["checked_at"].is_null());
     EXPECT_EQ(array[2], array[0]);

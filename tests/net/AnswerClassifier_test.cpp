@@ -78,7 +78,7 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
         {"Nominet naming rules",
          "Error for \"x.uk\".\r\n\r\nThis domain cannot be registered because it "
          "contravenes the Nominet UK naming rules.\r\n",
-         ".co.uk", "x.co.uk", TVerdictKind::Registered},
+         ".co.uk", "x.co.uk", TVerdictKind::NotAnswered, TNoAnswer::Reserved},
         {"GoDaddy free",
          "No Data Found\r\nURL of the ICANN Whois Inaccuracy Complaint Form: https://x/\r\n"
          ">>> Last update of WHOIS database: x <<<\r\n",
@@ -94,8 +94,9 @@ TEST(ClassifyAnswer, ReadsTodaysRegistriesAndTheOldFormLast)
         {"brand protection",
          "The registration of this domain is restricted, as it is protected by the ABC Brand "
          "Protection policy.\n",
-         ".info", "abc.info", TVerdictKind::Registered},
-        {"old reserved text", "Name is reserved by afilias\n", ".info", "abc.info", TVerdictKind::Registered},
+         ".info", "abc.info", TVerdictKind::NotAnswered, TNoAnswer::Reserved},
+        {"old reserved text", "Name is reserved by afilias\n", ".info", "abc.info", TVerdictKind::NotAnswered,
+         TNoAnswer::Reserved},
         {"server down", "* Sorry, the Whois database is currently down.\r\n", ".com", "abc.com",
          TVerdictKind::NotAnswered, TNoAnswer::Failed},
         // A limit, whoever the registry names as the one who asked, and whatever comes first.

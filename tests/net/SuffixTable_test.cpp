@@ -191,6 +191,8 @@ struct TWordingCase
 TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
 {
     using enum TVerdictKind;
+    // A name the registry holds back is not answered, for that reason; never taken, never free.
+    constexpr TVerdictKind Reserved = NotAnswered;
     const TWordingCase cases[] = {
         {"DENIC free", "denic", "Domain: spare.de\r\nStatus: free\r\n", "spare.de", Available},
         {"DENIC taken", "denic", "Domain: held.de\r\nStatus: connect\r\n", "held.de", Registered},
@@ -211,6 +213,10 @@ TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
          Registered},
         {"SWITCH check limit", "switch-check", "-95: Access restricted.\n", "a.ch", Limited},
         {"JPRS free", "jprs", "[ JPRS database ]\r\nNo match!!\r\n", "spare.jp", Available},
+        {"JPRS reserved: a record whose status says so", "jprs",
+         "[Domain Name]                   EXAMPLE.JP\n[状態]                          Reserved\n",
+         "example.jp", Reserved},
+        {"EURid blocked", "eurid", "Domain: held.eu\nStatus: BLOCKED\n", "held.eu", Reserved},
         {"JPRS taken", "jprs", "Domain Information:\n[Domain Name]                   HELD.JP\n", "held.jp",
          Registered},
         {"JPRS second level", "jprs", "a. [Domain Name]                HELD.CO.JP\n", "held.co.jp",
@@ -218,7 +224,7 @@ TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
         {"Registro .it free", "registro-it", "Domain:             spare.it\nStatus:             AVAILABLE\n",
          "spare.it", Available},
         {"Registro .it reserved", "registro-it",
-         "Domain:             la.it\nStatus:             UNASSIGNABLE\n", "la.it", Registered},
+         "Domain:             la.it\nStatus:             UNASSIGNABLE\n", "la.it", Reserved},
         {"IIS free", "iis", "# terms\ndomain \"spare.se\" not found.\n", "spare.se", Available},
         {"IIS another name", "iis", "domain \"other.se\" not found.\n", "spare.se", NotAnswered},
         {"IIS held by the registry", "iis", "state:            system\ndomain:           held.se\n",
@@ -229,7 +235,7 @@ TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
         {"TCI taken, upper case", "tcinet", "domain:        HELD.RU\nstate:         REGISTERED\n", "held.ru",
          Registered},
         {"CNNIC reserved", "cnnic", "Sorry, The domain you requested is in the reserved list.\n", "held.cn",
-         Registered},
+         Reserved},
         {"Not found: NAME", "not-found-colon", "Not found: spare.co.nz\r\n", "spare.co.nz", Available},
         {"Not found: another name", "not-found-colon", "Not found: other.ie\r\n", "spare.ie", NotAnswered},
         {"a refusal is no verdict", "not-found-colon", "Server can't process your request.\n", "a.so",
@@ -243,7 +249,7 @@ TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
          "Server.\n",
          "spare.kr", Available},
         {"DNS.pt free", "dns-pt", "spare.pt - No Match\n", "spare.pt", Available},
-        {"DNS.pt reserved", "dns-pt", "Domain: held.pt\nDomain Status: Reserved\n", "held.pt", Registered},
+        {"DNS.pt reserved", "dns-pt", "Domain: held.pt\nDomain Status: Reserved\n", "held.pt", Reserved},
         {"ROTLD free carries its note", "rotld", "% No entries found for the selected source(s).\n",
          "spare.ro", Available},
         {"TRABIS taken", "trabis", "** Domain Name: held.com.tr\nDomain Status: Active\n", "held.com.tr",

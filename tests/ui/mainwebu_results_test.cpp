@@ -230,8 +230,10 @@ TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
     exportAs("CsvBtn", "AllListsBtn", csv);
     const QStringList lines = QString::fromUtf8(ReadText(csv).c_str()).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << ReadText(csv);
-    EXPECT_EQ(lines[0], "domain,name,suffix,verdict,reason,source,checked_at,seen");
-    const QRegularExpression time(",\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,$");
+    EXPECT_EQ(
+        lines[0],
+        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on");
+    const QRegularExpression time(",\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,,,,,$");
     EXPECT_EQ(QString(lines[1]).remove(time), "alpha.com,alpha,.com,registered,,127.0.0.1");
     EXPECT_EQ(QString(lines[2]).remove(time), "bravo.com,bravo,.com,available,,127.0.0.1");
     EXPECT_EQ(QString(lines[3]).remove(time), "charlie.com,charlie,.com,not-answered,failed,127.0.0.1");
@@ -248,7 +250,7 @@ TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
     EXPECT_EQ(bravo["domain"].toString(), "bravo.com");
     EXPECT_EQ(bravo["verdict"].toString(), "available");
     EXPECT_TRUE(bravo["reason"].isNull());
-    EXPECT_EQ(bravo.keys().size(), 8);
+    EXPECT_EQ(bravo.keys().size(), 14);
     EXPECT_FALSE(Form->HasUnsavedNames()) << "the available names went out";
 }
 

@@ -1,0 +1,27 @@
+// When a taken name is expected to drop, from its registry's record (its expiry and statuses) and
+// the rules its registry's family deletes names by. One table of rules, each dated with its
+// source; a suffix no rule covers gets no prediction rather than a guess.
+#pragma once
+
+#include <ctime>
+#include <string_view>
+
+#include "Verdict.h"
+
+struct TDropRule
+{
+    std::string_view Family;
+    bool (*Covers)(std::string_view suffix);
+    int AutoRenewGraceDays; // the most days after expiry the registrar may still delete it
+    int RedemptionDays;     // deleted: the days the last holder may still restore it
+    int PendingDeleteDays;  // then the days before the registry lets it go
+    std::string_view Source;
+};
+
+// The rule for suffix; none where its registry's rules are not known.
+const TDropRule* DropRuleFor(std::string_view suffix);
+
+// Fills evidence's DropsFrom, DropsTo and DropRule from its Expires and Status, as of now, where the
+// record shows the name at its end (expired, in its auto-renew grace, redemption or pending
+// delete) and a rule covers suffix; leaves them empty otherwise.
+void PredictDrop(std::string_view suffix, TSignals& evidence, std::time_t now);
