@@ -39,8 +39,10 @@ TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, TApp
                              : TLookupFactory([pace] { return std::make_unique<TWhoisLookup>(pace); });
     // The stages given, then the DNS: a name known registered costs no DNS question either.
     session.Stages = std::move(setup.Stages);
-    if (setup.MakeNsResolver)
+    if (setup.MakeNsResolver) {
         session.Stages.push_back(DnsStage(setup.MakeNsResolver));
+        session.DelegationCheck = DelegationCheck(setup.MakeNsResolver);
+    }
     session.FetchPage = PageTextFetcher(setup.Agent);
     session.CacheFolder = Utf8(dataFolder);
     // From the workers' threads: the drain runs on the core's.

@@ -20,6 +20,40 @@ std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question)
 }
 } // namespace
 
+TDelegationCheckFactory DelegationCheck(TNsResolverFactory resolver)
+{
+    return [resolver]() -> TDelegationCheck {
+        std::shared_ptr<TNsResolver> asker = resolver();
+        if (!asker || !asker->HasServers())
+            return {};
+        // A DNS that answers nothing is left alone for a while, as the stage leaves it for its run.
+        auto silent = std::make_shared<int>(0);
+        auto restFrom = std::make_shared<TDeadline>();
+        return [asker, silent, restFrom](const std::string& domain,
+                                         const TStopSignal& stop) -> std::optional<bool> {
+            const auto now = std::chrono::steady_clock::now();
+            if (*silent >= TDnsStage::SilentLimit) {
+                if (now < *restFrom + std::chrono::minutes(1))
+                    return std::nullopt;
+                *silent = 0;
+            }
+            std::optional<TNsAnswer> answer;
+            asker->Ask(domain, [&answer](TNsAnswer said) { answer = said; });
+            // The resolver's own time-outs end the question; the bound is for a resolver gone wrong.
+            const TDeadline deadline = DeadlineIn(std::chrono::seconds(10));
+            while (!answer && !stop.Raised() && std::chrono::steady_clock::now() < deadline)
+                asker->Wait({}, deadline, stop);
+            if (!answer || *answer == TNsAnswer::NoReply) {
+                if (++*silent == TDnsStage::SilentLimit)
+                    *restFrom = std::chrono::steady_clock::now();
+                return std::nullopt;
+            }
+            *silent = 0;
+            return *answer == TNsAnswer::Delegated;
+        };
+    };
+}
+
 TStageFactory DnsStage(TNsResolverFactory resolver)
 {
     return [resolver = std::move(resolver)](TCommandRun& run,
@@ -111,11 +145,15 @@ void TDnsStage::Run()
             }
         }
         for (const auto& waiting : toAsk) {
-            // The cache or an earlier stage settles these, and a DNS that stopped answering would
-            // only cost its wait.
-            if (waiting->Question.Kind != TQuestionKind::Ask || waiting->Question.Settled || FDeaf) {
+            // The cache or an earlier stage settles these.
+            if (waiting->Question.Kind != TQuestionKind::Ask || waiting->Question.Settled) {
                 waiting->Passed = true;
                 waiting->Answer = TNsAnswer::NotDelegated;
+                continue;
+            }
+            // A DNS that stopped answering would only cost its wait, here or after the registry.
+            if (FDeaf) {
+                waiting->Answer = TNsAnswer::NoReply;
                 continue;
             }
             FResolver->Ask(waiting->Question.AskedName() + waiting->Question.Suffix,

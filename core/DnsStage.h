@@ -46,6 +46,9 @@ class TNsResolver
 };
 using TNsResolverFactory = std::function<std::unique_ptr<TNsResolver>()>;
 
+// Checks for the registries' workers, each asking through a resolver of its own.
+TDelegationCheckFactory DelegationCheck(TNsResolverFactory resolver);
+
 // The DNS stage of the runs that ask the DNS first, asking through the resolvers resolver makes.
 TStageFactory DnsStage(TNsResolverFactory resolver);
 

@@ -8,9 +8,10 @@
 #include "RegistryBudgets.h"
 #include "lookupw.h"
 
-TRegistryWorker::TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink)
-    : FLookup(std::move(lookup)), FSink(sink), FSpill(std::make_unique<TQuestionSpill>()),
-      FThread(&TRegistryWorker::Run, this)
+TRegistryWorker::TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink,
+                                 TDelegationCheck delegated)
+    : FLookup(std::move(lookup)), FSink(sink), FDelegated(std::move(delegated)),
+      FSpill(std::make_unique<TQuestionSpill>()), FThread(&TRegistryWorker::Run, this)
 {
 }
 
@@ -172,7 +173,24 @@ void TRegistryWorker::Handle(const TQuestion& question)
         question.Cache->Add(question.AskedName());
         question.Cache->FlushIfDue(std::chrono::steady_clock::now());
     }
+    if (result.Verdict.Kind == TVerdictKind::Available)
+        Dispute(question, result);
     FSink.Answered(question, std::move(result));
+}
+
+void TRegistryWorker::Dispute(const TQuestion& question, TCheckResult& result)
+{
+    // The DNS stage asked already when it handed the name on: its "no name servers" stands, and a
+    // DNS that did not answer it would only cost its time-out again.
+    if (!FDelegated || !question.Seen.empty())
+        return;
+    const std::string domain = question.AskedName() + question.Suffix;
+    if (FDelegated(domain, question.Run->Stop) != true)
+        return;
+    result.Verdict.Kind = TVerdictKind::NotAnswered;
+    result.Verdict.Reason = TNoAnswer::Disputed;
+    result.Answer += "\n\nThe registry says " + domain +
+                     " is free, but the DNS names its name servers: it may well be registered.";
 }
 
 bool TRegistryWorker::HeldBack(const TQuestion& question, const TWhoisServer& registry,

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,6 +75,13 @@ struct TQuestion
     const std::string& AskedName() const { return Asked.empty() ? Name : Asked; }
 };
 
+// Whether the DNS names domain's name servers, asked on the caller's thread and waited for until its
+// answer, its time-out or stop; none when no answer came.
+using TDelegationCheck =
+    std::function<std::optional<bool>(const std::string& domain, const TStopSignal& stop)>;
+// Makes a worker's own check: each asks on its own thread.
+using TDelegationCheckFactory = std::function<TDelegationCheck()>;
+
 // Where a worker's results go; called on the worker's thread.
 class TWorkerSink
 {
@@ -94,7 +102,8 @@ class TRegistryWorker
   public:
     static constexpr std::size_t MaxQueued = 4096;
 
-    TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink);
+    // delegated, where there is one, asks the DNS about each name its registry calls free.
+    TRegistryWorker(std::unique_ptr<TNameLookup> lookup, TWorkerSink& sink, TDelegationCheck delegated = {});
     // Ends the question in flight only once its own stop is raised: raise it first.
     ~TRegistryWorker();
     TRegistryWorker(const TRegistryWorker&) = delete;
@@ -114,9 +123,12 @@ class TRegistryWorker
     // Answers question unasked when its registry asked, in this run or an earlier one, not to be
     // asked before a time still to come; true then. budget: the registry as the budgets know it.
     bool HeldBack(const TQuestion& question, const TWhoisServer& registry, const std::string& budget);
+    // A registry's "free" for a name the DNS shows delegated is not trusted: not answered, disputed.
+    void Dispute(const TQuestion& question, TCheckResult& result);
 
     std::unique_ptr<TNameLookup> FLookup;
     TWorkerSink& FSink;
+    TDelegationCheck FDelegated;
     mutable std::mutex FLock;
     std::condition_variable FWork;          // a question came, or the worker is to quit
     std::deque<TQuestion> FUrgent;          // an instant text's, asked before any other

@@ -41,6 +41,9 @@ struct TSessionSetup
     TLookupFactory MakeLookup;
     // The stages a run's names pass, in order, before their registry is asked.
     std::vector<TStageFactory> Stages;
+    // Asks the DNS about every name a registry calls free that no stage asked it about; none: the
+    // registry's word stands alone.
+    TDelegationCheckFactory DelegationCheck;
     // How a web page named as a source is had; none refuses web pages.
     TPageFetcher FetchPage;
     // Where the cache files are kept.

@@ -252,7 +252,9 @@ TRegistryWorker& TScanSession::WorkerFor(const TCommandRun& run, const std::stri
     const std::lock_guard lock(FWorkersLock);
     std::unique_ptr<TRegistryWorker>& worker = FWorkers[registry];
     if (!worker) {
-        worker = std::make_unique<TRegistryWorker>(FSetup.MakeLookup(), static_cast<TWorkerSink&>(*this));
+        worker = std::make_unique<TRegistryWorker>(FSetup.MakeLookup(), static_cast<TWorkerSink&>(*this),
+                                                   FSetup.DelegationCheck ? FSetup.DelegationCheck()
+                                                                          : TDelegationCheck());
         if (row != run.Registries->end())
             FWorkerRows[registry] = row->second;
     }

@@ -98,6 +98,7 @@ class DnsFirstRun : public testing::Test
         std::filesystem::create_directories(Folder);
         TSessionSetup setup = RegistrySetup();
         setup.Stages = {DnsStage([this] { return MakeNsResolver(Dns.Address(), 300, 1); })};
+        setup.DelegationCheck = DelegationCheck([this] { return MakeNsResolver(Dns.Address(), 300, 1); });
         setup.Wake = [this] {
             const std::lock_guard lock(FLock);
             FWoken = true;
@@ -197,6 +198,26 @@ TEST_F(DnsFirstRun, DelegatedNamesAreTakenWithoutTheRegistryAndTheRestAreAskedIn
     Start("alpha gamma\n", false);
     WaitForEnd();
     EXPECT_EQ(Registry.Received().size(), 2u) << "the cache settles them now";
+}
+
+TEST_F(DnsFirstRun, ARegistrysFreeForADelegatedNameIsDisputedWhateverTheRunAskedFirst)
+{
+    Dns.Delegate({"alpha.co.uk"});
+    Start("alpha bravo\n", false);
+    WaitForEnd();
+    EXPECT_EQ(Registry.Received().size(), 2u) << "without the DNS first, the registry is asked first";
+    ASSERT_EQ(Session->NotAnswered.Count(), 1u);
+    EXPECT_EQ(Session->NotAnswered[0].Domain(), "alpha.co.uk");
+    EXPECT_EQ(Session->NotAnswered[0].Reason, TNoAnswer::Disputed);
+    EXPECT_EQ(Sources(Session->Available), (std::vector<std::string>{"bravo.co.uk 127.0.0.1"}));
+    EXPECT_FALSE(Session->IsCached("alpha", ".co.uk")) << "a dispute is no verdict";
+
+    // With the DNS first, what it said before the registry stands: no name is asked of it twice.
+    const std::size_t asked = Dns.Asked().size();
+    Start("charlie delta\n");
+    WaitForEnd();
+    EXPECT_EQ(Dns.Asked().size(), asked + 2);
+    EXPECT_EQ(Session->Available.Count(), 2u);
 }
 
 TEST_F(DnsFirstRun, ADnsThatFailsHoldsNothingBackAndDecidesNothing)
