@@ -34,6 +34,10 @@ std::string TextLine(const TResultEntry& entry, bool colour)
     line += ToUnicode(entry.Domain());
     if (entry.Kind == TVerdictKind::NotAnswered)
         line += std::string("  (") + ReasonWord(entry.Reason) + ")";
+    if (entry.Signals.Kind != TSignal::None)
+        line += std::string("  [") + SignalWord(entry.Signals.Kind) + "]";
+    if (const std::string drops = DropsOn(entry.Signals); !drops.empty())
+        line += "  drops " + drops;
     return line + '\n';
 }
 } // namespace

@@ -74,6 +74,10 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const
         return Text(EntryVerdict(entry));
     case 2:
         return Text(EntryAnswerer(entry));
+    case 4:
+        return Text(SignalWord(entry.Signals.Kind));
+    case 5:
+        return Text(DropsOn(entry.Signals));
     default:
         return role == Qt::UserRole ? QVariant(qint64(entry.Time))
                                     : QVariant(Text(LocalDateTime(entry.Time)));

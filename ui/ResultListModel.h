@@ -1,6 +1,6 @@
 // TResultListModel: a result list shown by a view, row for row, in the columns of ResultColumns: the
-// whole domain name, the verdict with its reason, who answered and when; every cell's hint says what
-// the verdict rests on. Qt::UserRole is what a column sorts by.
+// whole domain name, the verdict with its reason, who answered and when, its signal and the days it is
+// expected to drop; every cell's hint says what the verdict rests on. Qt::UserRole is what a column sorts by.
 // The list tells the model what it inserted, removed or reset, and the model tells the view; the
 // view asks only for the rows on screen, so a list of hundreds of thousands of names costs no widget
 // item per name. Entries added at the end are told in one piece at Flush: a run adds hundreds of
@@ -19,9 +19,7 @@ struct TResultColumn
 };
 inline constexpr TResultColumn ResultColumns[] = {
     {"Domain", 31}, // a 30-character domain whole
-    {"Verdict", 14},
-    {"Source", 16},
-    {"Checked at", 19},
+    {"Verdict", 14}, {"Source", 16}, {"Checked at", 19}, {"Signal", 9}, {"Expected to drop", 21},
 };
 
 class TResultListModel : public QAbstractTableModel

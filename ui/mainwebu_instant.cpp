@@ -49,12 +49,23 @@ TCellLook LookOf(const TSettled* settled)
 {
     if (!settled)
         return {"checking", QColor(0xff, 0xf1, 0xb8)};
-    switch (settled->Entry.Kind) {
+    const TResultEntry& entry = settled->Entry;
+    switch (entry.Kind) {
     case TVerdictKind::Registered:
+        if (entry.Signals.Kind == TSignal::Parked)
+            return {"parked", QColor(0xf3, 0xd9, 0xb1)};
+        if (entry.Signals.Kind == TSignal::ForSale)
+            return {"for sale", QColor(0xf3, 0xd9, 0xb1)};
         return {"taken", QColor(0xf6, 0xc9, 0xc4)};
     case TVerdictKind::Available:
+        if (entry.Signals.Kind == TSignal::Premium)
+            return {"premium", QColor(0xd9, 0xd2, 0xf2)};
         return {"available", QColor(0xc6, 0xeb, 0xc9)};
     default:
+        if (entry.Reason == TNoAnswer::Reserved)
+            return {"reserved", QColor(0xdd, 0xdd, 0xdd)};
+        if (entry.Reason == TNoAnswer::Disputed)
+            return {"disputed", QColor(0xdd, 0xdd, 0xdd)};
         return {"not answered", QColor(0xdd, 0xdd, 0xdd)};
     }
 }

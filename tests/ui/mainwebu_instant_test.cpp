@@ -80,6 +80,21 @@ TEST_F(MainFormInstantTest, EachSuffixShowsItsStateAndOnlyTheTextThatStandsIsAsk
     ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->isHidden(); }, 2000));
 }
 
+TEST_F(MainFormInstantTest, ACellSaysWhenAFreeNameIsPremiumOrHeldBack)
+{
+    Server->AnswerFor({{"gamma.com", "Domain not found.\r\nThis name is available as a Premium name.\r\n"},
+                       {"gamma.net", "Name is reserved by the registry\r\n"}});
+    Find<QLineEdit>("InstantDom")->setText("gamma");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Cell(0, 0), "premium");
+    EXPECT_TRUE(
+        Grid()->item(0, 0)->toolTip().contains("Signal: premium (This name is available as a Premium"))
+        << Grid()->item(0, 0)->toolTip().toStdString();
+    EXPECT_EQ(Cell(0, 1), "reserved");
+    EXPECT_TRUE(Grid()->item(0, 1)->toolTip().contains("holds it back from registration"))
+        << Grid()->item(0, 1)->toolTip().toStdString();
+}
+
 TEST_F(MainFormInstantTest, WithSuggestionsTheNamesBestIdeasAreTheRowsBelowIt)
 {
     Find<QCheckBox>("CoolName")->setChecked(true);

@@ -173,11 +173,13 @@ TEST_F(MainFormResultsTest, EachListShowsItsEvidenceInColumnsAndSortsByTheOneCli
     RunOver("delta alpha charlie bravo\n", {Taken()});
     auto* list = Find<TResultView>("LB1");
     const QAbstractItemModel* model = list->model();
-    ASSERT_EQ(model->columnCount(), 4);
+    ASSERT_EQ(model->columnCount(), 6);
     QStringList captions;
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < 6; ++column)
         captions << list->Header()->model()->headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(captions, (QStringList{"Domain", "Verdict", "Source", "Checked at"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Domain", "Verdict", "Source", "Checked at", "Signal", "Expected to drop"}));
+    EXPECT_EQ(model->index(0, 4).data().toString(), "") << "no signal without evidence of one";
     EXPECT_EQ(model->index(0, 1).data().toString(), "Registered");
     EXPECT_EQ(model->index(0, 2).data().toString(), "127.0.0.1");
     EXPECT_TRUE(QDateTime::fromString(model->index(0, 3).data().toString(), "yyyy-MM-dd HH:mm:ss").isValid());
