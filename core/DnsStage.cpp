@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "Parking.h"
+
 namespace {
-// The evidence of a name the DNS shows delegated.
-std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question)
+// The evidence of a name the DNS shows delegated to servers; parked where they are a parking or
+// sales service's.
+std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question,
+                                                    const std::vector<std::string>& servers)
 {
     auto result = std::make_shared<TCheckResult>();
     result->Verdict.Kind = TVerdictKind::Registered;
@@ -16,6 +20,12 @@ std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question)
     result->Source = DnsSource;
     result->Answer =
         "The DNS names the name servers of " + question.AskedName() + question.Suffix + ": it is registered.";
+    for (const std::string& server : servers)
+        if (const std::string_view service = ParkingServiceOf(server); !service.empty()) {
+            result->Signals.Kind = TSignal::Parked;
+            result->Signals.Detail = "its name server " + server + " is " + std::string(service) + "'s";
+            break;
+        }
     return result;
 }
 } // namespace
@@ -38,7 +48,7 @@ TDelegationCheckFactory DelegationCheck(TNsResolverFactory resolver)
                 *silent = 0;
             }
             std::optional<TNsAnswer> answer;
-            asker->Ask(domain, [&answer](TNsAnswer said) { answer = said; });
+            asker->Ask(domain, [&answer](TNsAnswer said, const std::vector<std::string>&) { answer = said; });
             // The resolver's own time-outs end the question; the bound is for a resolver gone wrong.
             const TDeadline deadline = DeadlineIn(std::chrono::seconds(10));
             while (!answer && !stop.Raised() && std::chrono::steady_clock::now() < deadline)
@@ -157,9 +167,10 @@ void TDnsStage::Run()
                 continue;
             }
             FResolver->Ask(waiting->Question.AskedName() + waiting->Question.Suffix,
-                           [this, waiting](TNsAnswer answer) {
+                           [this, waiting](TNsAnswer answer, const std::vector<std::string>& servers) {
                                // Those still out when the DNS is given up go on without it.
                                waiting->Answer = Heard(answer) ? answer : TNsAnswer::NoReply;
+                               waiting->Servers = servers;
                            });
         }
         HandDecided();
@@ -215,7 +226,7 @@ void TDnsStage::HandDecided()
     for (std::size_t i = 0; i < decided.size(); ++i) {
         TQuestion question = std::move(decided[i]->Question);
         if (decided[i]->Answer == TNsAnswer::Delegated)
-            question.Settled = DelegatedResult(question);
+            question.Settled = DelegatedResult(question, decided[i]->Servers);
         else if (!decided[i]->Passed)
             question.Seen = decided[i]->Answer == TNsAnswer::NotDelegated ? "the DNS names no name servers"
                                                                           : "the DNS did not answer";

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CheckStage.h"
 #include "RegistryWorker.h"
@@ -39,8 +40,10 @@ class TNsResolver
     virtual ~TNsResolver() = default;
     // Whether the resolver has any server to ask.
     virtual bool HasServers() const = 0;
+    // What the DNS said of a domain, and for a delegated one the host names of its name servers.
+    using TDone = std::function<void(TNsAnswer answer, const std::vector<std::string>& servers)>;
     // Asks about domain; done runs inside a later Wait with what the DNS said.
-    virtual void Ask(const std::string& domain, std::function<void(TNsAnswer answer)> done) = 0;
+    virtual void Ask(const std::string& domain, TDone done) = 0;
     // Waits for replies and for extra, until deadline or stop, running the done of each reply.
     virtual void Wait(std::span<pollfd> extra, TDeadline deadline, const TStopSignal& stop) = 0;
 };
@@ -75,8 +78,9 @@ class TDnsStage : public TCheckStage
     {
         TQuestion Question;
         bool Asked = false;
-        bool Passed = false;             // handed on without a question: the DNS saw nothing of it
-        std::optional<TNsAnswer> Answer; // what the DNS said, once it did
+        bool Passed = false;              // handed on without a question: the DNS saw nothing of it
+        std::optional<TNsAnswer> Answer;  // what the DNS said, once it did
+        std::vector<std::string> Servers; // its name servers, when delegated
     };
 
     void Run();

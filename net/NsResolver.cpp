@@ -68,7 +68,7 @@ class TAresResolver : public TNsResolver
         return any;
     }
 
-    void Ask(const std::string& domain, std::function<void(TNsAnswer answer)> done) override
+    void Ask(const std::string& domain, TDone done) override
     {
         auto* question = new TQuestion{domain, std::move(done)};
         ares_query(FChannel.get(), domain.c_str(), ns_c_in, ns_t_ns, &TAresResolver::Replied, question);
@@ -120,7 +120,7 @@ class TAresResolver : public TNsResolver
     struct TQuestion
     {
         std::string Domain;
-        std::function<void(TNsAnswer)> Done;
+        TDone Done;
     };
 
     static void Replied(void* argument, int status, int, unsigned char* reply, int length)
@@ -129,20 +129,24 @@ class TAresResolver : public TNsResolver
         // Whoever asked is going too.
         if (status == ARES_EDESTRUCTION || status == ARES_ECANCELLED)
             return;
+        std::vector<std::string> servers;
         if (status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED)
-            return question->Done(TNsAnswer::NoReply);
+            return question->Done(TNsAnswer::NoReply, servers);
         // c-ares calls a NOERROR reply without answers ARES_ENODATA; a delegation in its authority
         // section still counts.
         const bool replied = status == ARES_SUCCESS || status == ARES_ENODATA;
-        question->Done(replied && ReadNsReply(reply, length, question->Domain) ? TNsAnswer::Delegated
-                                                                               : TNsAnswer::NotDelegated);
+        question->Done(replied && ReadNsReply(reply, length, question->Domain, &servers)
+                           ? TNsAnswer::Delegated
+                           : TNsAnswer::NotDelegated,
+                       servers);
     }
 
     TChannel FChannel;
 };
 } // namespace
 
-bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked)
+bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked,
+                 std::vector<std::string>* servers)
 {
     if (!reply || length < HeaderSize)
         return false;
@@ -159,20 +163,29 @@ bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked)
             return false;
         at += 4;
     }
+    bool delegated = false;
     for (int i = 0; i < records; ++i) {
         if (!ReadName(reply, length, at, name, at) || at + 10 > length)
-            return false;
+            return delegated;
         const int type = Read16(reply + at);
         const int recordClass = Read16(reply + at + 2);
         const int dataLength = Read16(reply + at + 8);
-        at += 10 + dataLength;
+        const int data = at + 10;
+        at = data + dataLength;
         if (at > length)
-            return false;
+            return delegated;
         // Only the Internet class delegates: an NS record of class CH or HS says nothing of the name.
-        if (type == ns_t_ns && recordClass == ns_c_in && EqualNoCase(name, asked))
+        if (type != ns_t_ns || recordClass != ns_c_in || !EqualNoCase(name, asked))
+            continue;
+        delegated = true;
+        if (!servers)
             return true;
+        std::string server;
+        int end = 0;
+        if (ReadName(reply, length, data, server, end))
+            servers->push_back(LowerCase(server));
     }
-    return false;
+    return delegated;
 }
 
 std::unique_ptr<TNsResolver> MakeNsResolver(const std::string& servers, int timeoutMs, int tries)

@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DnsStage.h"
 
-// Whether the DNS message reply says asked is delegated.
-bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked);
+// Whether the DNS message reply says asked is delegated; the host names its NS records name go into
+// servers, where given.
+bool ReadNsReply(const unsigned char* reply, int length, std::string_view asked,
+                 std::vector<std::string>* servers = nullptr);
 
 // servers: empty for the system's, else "127.0.0.1:5353" (c-ares' list of addresses and ports).
 // Each question is given timeoutMs its first try and twice that its second (c-ares doubles each

@@ -25,7 +25,7 @@ std::map<std::string, bool> AskAll(TNsResolver& resolver, const std::vector<std:
 {
     std::map<std::string, bool> replies;
     for (const std::string& domain : domains)
-        resolver.Ask(domain, [&replies, domain](TNsAnswer answer) {
+        resolver.Ask(domain, [&replies, domain](TNsAnswer answer, const std::vector<std::string>&) {
             replies[domain] = answer == TNsAnswer::Delegated;
         });
     const TStopSignal stop;
@@ -76,7 +76,7 @@ TEST(DnsFirst, AStopEndsTheWaitForTheDnsAtOnce)
     dns.SetMode(TMode::Silent);
     const auto resolver = MakeNsResolver(dns.Address(), 5000, 3);
     bool replied = false;
-    resolver->Ask("held.co.uk", [&replied](TNsAnswer) { replied = true; });
+    resolver->Ask("held.co.uk", [&replied](TNsAnswer, const std::vector<std::string>&) { replied = true; });
     TStopSignal stop;
     std::thread stopper([&stop] {
         std::this_thread::sleep_for(100ms);
@@ -218,6 +218,18 @@ TEST_F(DnsFirstRun, ARegistrysFreeForADelegatedNameIsDisputedWhateverTheRunAsked
     WaitForEnd();
     EXPECT_EQ(Dns.Asked().size(), asked + 2);
     EXPECT_EQ(Session->Available.Count(), 2u);
+}
+
+TEST_F(DnsFirstRun, ANameDelegatedToAParkingServiceIsTakenAndParked)
+{
+    Dns.Delegate({"alpha.co.uk"});
+    Dns.Park({"bravo.co.uk"});
+    Start("alpha bravo\n");
+    WaitForEnd();
+    ASSERT_EQ(Session->Registered.Count(), 2u);
+    EXPECT_EQ(Session->Registered[0].Signals, TSignals());
+    EXPECT_EQ(Session->Registered[1].Signals.Kind, TSignal::Parked);
+    EXPECT_EQ(Session->Registered[1].Signals.Detail, "its name server ns1.sedoparking.com is Sedo's");
 }
 
 TEST_F(DnsFirstRun, ADnsThatFailsHoldsNothingBackAndDecidesNothing)

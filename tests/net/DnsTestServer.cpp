@@ -115,6 +115,15 @@ void TDnsTestServer::Delegate(std::vector<std::string> names, bool inAuthority)
     FInAuthority = inAuthority;
 }
 
+void TDnsTestServer::Park(std::vector<std::string> names)
+{
+    const std::lock_guard lock(FLock);
+    for (std::string& name : names) {
+        FDelegated.insert(LowerCase(name));
+        FParked.insert(LowerCase(name));
+    }
+}
+
 void TDnsTestServer::WithoutNs(std::vector<std::string> names)
 {
     const std::lock_guard lock(FLock);
@@ -255,7 +264,9 @@ std::string TDnsTestServer::Reply(const std::string& query, bool overTcp)
         const std::string owner = FMode == TMode::OtherName ? "other." + name : name;
         const int count = FMode == TMode::Huge ? 1000 : 2;
         for (int i = 0; i < count; ++i)
-            records += NsRecord(owner, "ns" + std::to_string(i + 1) + ".hosting.example",
+            records += NsRecord(owner,
+                                "ns" + std::to_string(i + 1) +
+                                    (FParked.count(name) ? ".sedoparking.com" : ".hosting.example"),
                                 FMode == TMode::Chaos ? 3 : 1);
         (FInAuthority ? authorities : answers) = count;
     }

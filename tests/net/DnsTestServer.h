@@ -46,6 +46,8 @@ class TDnsTestServer
 
     // Names (without a final dot, any letter case) whose NS records are in the zone.
     void Delegate(std::vector<std::string> names, bool inAuthority = false);
+    // Delegated names whose name servers are a parking service's (ns1.sedoparking.com).
+    void Park(std::vector<std::string> names);
     // Names that exist without NS records.
     void WithoutNs(std::vector<std::string> names);
     // Names whose servers never answer: no reply at all.
@@ -74,7 +76,7 @@ class TDnsTestServer
     TDescriptor FStopRead, FStopWrite;
     uint16_t FPort = 0;
     mutable std::mutex FLock;
-    std::set<std::string> FDelegated, FWithoutNs, FLame;
+    std::set<std::string> FDelegated, FParked, FWithoutNs, FLame;
     bool FInAuthority = false;
     TMode FMode = TMode::Answer;
     std::chrono::milliseconds FDelay{0};

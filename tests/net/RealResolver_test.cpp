@@ -153,7 +153,9 @@ TEST(RealResolver, EveryVerdictAgreesWithTheZone)
             const auto ns = MakeNsResolver("127.0.0.1:" + std::to_string(resolver), timeoutMs, 2);
             std::map<std::string, TNsAnswer> answers;
             for (const auto& [name, delegated] : zone)
-                ns->Ask(name, [&answers, name = name](TNsAnswer answer) { answers[name] = answer; });
+                ns->Ask(name, [&answers, name = name](TNsAnswer answer, const std::vector<std::string>&) {
+                    answers[name] = answer;
+                });
             const TStopSignal stop;
             const auto until = std::chrono::steady_clock::now() + 20s;
             while (answers.size() < zone.size() && std::chrono::steady_clock::now() < until)

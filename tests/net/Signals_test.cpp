@@ -4,6 +4,7 @@
 
 #include "AnswerClassifier.h"
 #include "DropRules.h"
+#include "Parking.h"
 #include "RdapClient.h"
 
 namespace {
@@ -135,4 +136,22 @@ TEST(DropRules, TheDaysANameIsExpectedToDrop)
         EXPECT_EQ(signals.DropsTo, c.to) << c.what;
         EXPECT_EQ(signals.DropRule.empty(), *c.from == 0) << c.what;
     }
+}
+
+TEST(Signals, AParkingServiceIsKnownByItsNameServersDomain)
+{
+    const struct
+    {
+        const char* host;
+        const char* service;
+    } cases[] = {
+        {"ns1.sedoparking.com", "Sedo"},
+        {"NS2.SEDOPARKING.COM.", "Sedo"},
+        {"sedoparking.com", "Sedo"},
+        {"ns1.notsedoparking.com", ""},
+        {"ns1.sedoparking.com.evil.example", ""},
+        {"ns1.hosting.example", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParkingServiceOf(c.host), c.service) << c.host;
 }
