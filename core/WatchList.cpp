@@ -1,0 +1,258 @@
+#include "WatchList.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "ResultText.h"
+#include "SafeFile.h"
+#include "myutils.h"
+
+namespace {
+using json = nlohmann::json;
+constexpr const char* What = "the watch list";
+
+bool In(std::string_view statuses, std::string_view status)
+{
+    std::string squeezed;
+    for (const char c : statuses)
+        if (c != ' ')
+            squeezed += c;
+    return FindNoCase(squeezed, status) != std::string_view::npos;
+}
+
+// "2027-04-15" as the day it names, 0 for none.
+std::time_t DayOf(const std::string& text)
+{
+    std::tm parts{};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday) != 3)
+        return 0;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    return timegm(&parts);
+}
+
+json SignalsJson(const TSignals& signals)
+{
+    return {{"expires", signals.Expires},
+            {"status", signals.Status},
+            {"drops_from", signals.DropsFrom},
+            {"drops_to", signals.DropsTo},
+            {"drop_rule", signals.DropRule}};
+}
+} // namespace
+
+std::optional<std::string> StateOf(const TResultEntry& entry)
+{
+    switch (entry.Kind) {
+    case TVerdictKind::Registered:
+        if (In(entry.Signals.Status, "pendingDelete") && !In(entry.Signals.Status, "redemptionPeriod"))
+            return "registered, pending delete";
+        if (In(entry.Signals.Status, "redemptionPeriod"))
+            return "registered, in redemption";
+        return "registered";
+    case TVerdictKind::Available:
+        return entry.Signals.Kind == TSignal::Premium ? "available, premium" : "available";
+    default:
+        if (entry.Reason == TNoAnswer::Reserved || entry.Reason == TNoAnswer::Disputed)
+            return ReasonWord(entry.Reason);
+        return std::nullopt;
+    }
+}
+
+TWatchList TWatchList::Load(const std::string& fileName)
+{
+    TWatchList list;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        if (errno == ENOENT)
+            return list;
+        ThrowFileError("Cannot read the watch list kept in", fileName, errno);
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        const json object = json::parse(line, nullptr, false);
+        if (!object.is_object() || !object.value("name", json()).is_string() ||
+            !object.value("suffix", json()).is_string())
+            continue;
+        TWatched watched;
+        watched.Name = object["name"].get<std::string>();
+        watched.Suffix = object["suffix"].get<std::string>();
+        watched.Added = object.value("added", std::time_t(0));
+        watched.Checked = object.value("checked", std::time_t(0));
+        const json signals = object.value("signals", json::object());
+        if (signals.is_object()) {
+            watched.Signals.Expires = signals.value("expires", "");
+            watched.Signals.Status = signals.value("status", "");
+            watched.Signals.DropsFrom = signals.value("drops_from", "");
+            watched.Signals.DropsTo = signals.value("drops_to", "");
+            watched.Signals.DropRule = signals.value("drop_rule", "");
+        }
+        for (const json& state : object.value("history", json::array()))
+            if (state.is_object() && state.value("state", json()).is_string())
+                watched.History.push_back(
+                    {state.value("at", std::time_t(0)), state["state"].get<std::string>()});
+        if (!watched.Name.empty() && watched.Suffix.starts_with('.') && !list.Find(watched.Domain()))
+            list.FWatched.push_back(std::move(watched));
+    }
+    if (file.bad())
+        ThrowFileError("Cannot read the watch list kept in", fileName, errno);
+    return list;
+}
+
+void TWatchList::Save(const std::string& fileName) const
+{
+    ReplaceFile(
+        fileName,
+        [this](std::FILE* file) {
+            for (const TWatched& watched : FWatched) {
+                json history = json::array();
+                for (const TWatchedState& state : watched.History)
+                    history.push_back({{"at", state.At}, {"state", state.State}});
+                const std::string line = json{{"name", watched.Name},
+                                              {"suffix", watched.Suffix},
+                                              {"added", watched.Added},
+                                              {"checked", watched.Checked},
+                                              {"signals", SignalsJson(watched.Signals)},
+                                              {"history", history}}
+                                             .dump(-1, ' ', false, json::error_handler_t::replace) +
+                                         "\n";
+                if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
+                    return false;
+            }
+            return true;
+        },
+        What);
+}
+
+TWatched* TWatchList::Find(const std::string& domain)
+{
+    const auto found = std::find_if(FWatched.begin(), FWatched.end(), [&domain](const TWatched& watched) {
+        return EqualNoCase(watched.Domain(), domain);
+    });
+    return found == FWatched.end() ? nullptr : &*found;
+}
+
+bool TWatchList::Add(const std::string& name, const std::string& suffix, std::time_t now)
+{
+    if (Find(name + suffix))
+        return false;
+    TWatched watched;
+    watched.Name = LowerCase(name);
+    watched.Suffix = LowerCase(suffix);
+    watched.Added = now;
+    FWatched.push_back(std::move(watched));
+    return true;
+}
+
+bool TWatchList::Remove(const std::string& domain)
+{
+    const TWatched* watched = Find(domain);
+    if (!watched)
+        return false;
+    FWatched.erase(FWatched.begin() + (watched - FWatched.data()));
+    return true;
+}
+
+std::vector<const TWatched*> TWatchList::Due(std::time_t now) const
+{
+    std::vector<const TWatched*> due;
+    for (const TWatched& watched : FWatched) {
+        // From a day before the first day it may drop, a name is asked every few hours.
+        const std::time_t dropsFrom = DayOf(watched.Signals.DropsFrom);
+        const bool nearDrop = dropsFrom != 0 && now >= dropsFrom - Interval;
+        if (watched.Checked == 0 || now - watched.Checked >= (nearDrop ? NearDropInterval : Interval))
+            due.push_back(&watched);
+    }
+    return due;
+}
+
+std::optional<TWatchChange> TWatchList::Record(const TResultEntry& entry, std::time_t now)
+{
+    TWatched* watched = Find(entry.Domain());
+    if (!watched)
+        return std::nullopt;
+    watched->Checked = now;
+    const std::optional<std::string> state = StateOf(entry);
+    // A question not answered leaves the state it was in, and asks again at the next check.
+    if (!state)
+        return std::nullopt;
+    if (entry.Kind == TVerdictKind::Registered)
+        watched->Signals = entry.Signals;
+    else
+        watched->Signals = TSignals();
+    const std::string before = watched->State();
+    if (before == *state)
+        return std::nullopt;
+    watched->History.push_back({now, *state});
+    return TWatchChange{watched->Domain(), before, *state, now};
+}
+
+namespace {
+// A text value as iCalendar escapes it.
+std::string CalendarText(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '\\' || c == ';' || c == ',')
+            escaped += '\\';
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string CalendarDay(std::time_t day)
+{
+    std::tm parts{};
+    gmtime_r(&day, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &parts);
+    return text;
+}
+} // namespace
+
+namespace {
+// A content line with its CR LF, folded as RFC 5545 asks: at most 75 octets a line, never inside a
+// character of UTF-8.
+std::string Folded(std::string_view line)
+{
+    std::string text;
+    std::size_t width = 75;
+    while (line.size() > width) {
+        std::size_t cut = width;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80)
+            --cut;
+        text += std::string(line.substr(0, cut)) + "\r\n ";
+        line.remove_prefix(cut);
+        width = 74; // after the space that continues the line
+    }
+    return text + std::string(line) + "\r\n";
+}
+} // namespace
+
+std::string DropCalendar(const std::vector<TWatched>& watched, std::time_t now)
+{
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Sollentra//Watch list//EN\r\n";
+    for (const TWatched& name : watched) {
+        const std::time_t from = DayOf(name.Signals.DropsFrom), to = DayOf(name.Signals.DropsTo);
+        if (from == 0 || to == 0)
+            continue;
+        // An all-day event over the days the drop may come: DTEND is the day after the last.
+        text += "BEGIN:VEVENT\r\n" + Folded("UID:" + name.Domain() + "-" + CalendarDay(from) + "@sollentra") +
+                "DTSTAMP:" + stamp + "\r\nDTSTART;VALUE=DATE:" + CalendarDay(from) +
+                "\r\nDTEND;VALUE=DATE:" + CalendarDay(to + 24 * 60 * 60) + "\r\n" +
+                Folded("SUMMARY:" + CalendarText(name.Domain() + " may drop")) +
+                Folded("DESCRIPTION:" + CalendarText(name.Signals.DropRule)) + "END:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
