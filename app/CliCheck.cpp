@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -23,6 +26,14 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(250);
 constexpr auto DrainInterval = std::chrono::milliseconds(10);
 
 // "available     example.io", coloured on a terminal: what a user scans the column for.
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+}
+
 std::string TextLine(const TResultEntry& entry, bool colour)
 {
     std::string verdict = VerdictWord(entry.Kind);
@@ -141,12 +152,37 @@ void TCliCheck::NameSettled(const TSettled& settled)
         Take(settled);
 }
 
+int TCliCheck::ExecInterruptible()
+{
+    // Ctrl+C and SIGTERM end the check as Stop does: what settled is written, the caches saved.
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char byte;
+            while (::read(SignalPipe[0], &byte, 1) > 0) {
+            }
+            Interrupt();
+        });
+        struct sigaction action
+        {
+        };
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    return Exec();
+}
+
 void TCliCheck::Take(const TSettled& settled)
 {
     ++FSettled;
     if (settled.List == TListKind::NotAnswered)
         ++FNotAnswered;
-    if (FSetup.Only && settled.List != *FSetup.Only)
+    if (FSetup.OnSettled)
+        FSetup.OnSettled(settled.Entry);
+    if (!FSetup.Rows || (FSetup.Only && settled.List != *FSetup.Only))
         return;
     FPending += FSetup.Format ? FWriter.Row(settled.Entry) : TextLine(settled.Entry, FColour);
 }

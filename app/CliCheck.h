@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct TCliCheckSetup
     std::string OutputFile;              // empty or "-": standard output
     bool Progress = false;               // one line on standard error, redrawn
     std::size_t SourceLines = 0;         // of the files read, where known, for the progress
+    bool Rows = true;                    // off: no domain is written; OnSettled alone hears of them
+    std::function<void(const TResultEntry& entry)> OnSettled;
 };
 
 // Exit statuses.
@@ -48,6 +51,8 @@ class TCliCheck : public QObject, private TScanEvents
 
     // Runs every request; the status to exit with.
     int Exec();
+    // Exec, with Ctrl+C and SIGTERM ending the check as Interrupt does.
+    int ExecInterruptible();
     // Ends the check as soon as what is in flight is stopped (a signal): what settled is written.
     void Interrupt();
     // The registries whose questions left today may not suffice for words under suffixes.

@@ -7,11 +7,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <sys/stat.h>
@@ -21,6 +19,7 @@
 #include "CliArguments.h"
 #include "CliCheck.h"
 #include "CliIdeas.h"
+#include "CliWatch.h"
 #include "Ideas.h"
 #include "Idn.h"
 #include "NsResolver.h"
@@ -33,14 +32,6 @@
 
 namespace {
 constexpr std::int64_t MaxBootstrapBytes = 8 * 1024 * 1024;
-
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
 
 int ListSuffixes(const QCommandLineParser& parser)
 {
@@ -280,25 +271,7 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
             return CliBadInput;
         }
     }
-    // Ctrl+C and SIGTERM end the check as Stop does: what settled is written, the caches saved.
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &check);
-        QObject::connect(notifier, &QSocketNotifier::activated, &check, [&check] {
-            char byte;
-            while (::read(SignalPipe[0], &byte, 1) > 0) {
-            }
-            check.Interrupt();
-        });
-        struct sigaction action
-        {
-        };
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
-    }
-    return check.Exec();
+    return check.ExecInterruptible();
 }
 } // namespace
 
@@ -317,14 +290,19 @@ int main(int argc, char* argv[])
         "  check [OPTIONS] [FILE|URL|-]...  check every word under every suffix\n"
         "  search [OPTIONS] NAME...         each name under every favourite suffix, the DNS first\n"
         "  ideas [OPTIONS] WORD...          name ideas made from the words, best first\n"
-        "  ideas [OPTIONS] WORD...          name ideas made from the words, best first\n"
+        "  watch add|remove DOMAIN...       watch domains for a drop or a registration\n"
+        "  watch list                       the watched domains and their states\n"
+        "  watch check                      ask the watched domains that are due; 3 when one changed\n"
+        "  watch calendar [FILE]            the predicted drops as an iCalendar file\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
-        "Exit status: 0 every domain settled, 1 some not answered, 2 bad usage, unreadable input or an "
-        "output that cannot be written, 130 interrupted, 141 standard output closed by its reader.");
+        "Exit status: 0 every domain settled (watch check: nothing changed), 1 some not answered, 2 bad "
+        "usage, unreadable input or an "
+        "output that cannot be written, 3 a watched domain changed, 130 interrupted, 141 standard output "
+        "closed by its reader.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("command", "check, search, ideas, suffixes or update-suffixes");
+    parser.addPositionalArgument("command", "check, search, ideas, watch, suffixes or update-suffixes");
     parser.addOptions({
         {{"s", "suffix"},
          "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com; for "
@@ -377,12 +355,14 @@ int main(int argc, char* argv[])
     }
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return Usage("name a command: check, search, ideas, suffixes or update-suffixes");
+        return Usage("name a command: check, search, ideas, watch, suffixes or update-suffixes");
     const QString command = arguments.takeFirst();
     if (command == "check" || command == "search")
         return Check(parser, arguments, command == "search");
     if (command == "ideas")
         return Ideas(parser, arguments);
+    if (command == "watch")
+        return Watch(parser, arguments);
     if (!arguments.isEmpty())
         return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
     if (command == "suffixes")

@@ -10,8 +10,10 @@ _sollentra_cli()
         --generator|-g) COMPREPLY=($(compgen -W "affixes combine synonyms hacks mutations patterns inventions" -- "$current")); return ;;
         --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url|--count|--seed) return ;;
     esac
-    if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "check search ideas suffixes update-suffixes --help --version" -- "$current"))
+    if [ "$previous" = watch ] && [ "$COMP_CWORD" -eq 2 ]; then
+        COMPREPLY=($(compgen -W "add remove list check calendar" -- "$current"))
+    elif [ "$COMP_CWORD" -eq 1 ]; then
+        COMPREPLY=($(compgen -W "check search ideas watch suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
             --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --over-budget --recheck

@@ -475,3 +475,30 @@ TEST_F(CliTest, IdeasAreWrittenBestFirstAndCheckIdeasChecksThem)
 }
 
 } // namespace
+
+TEST_F(CliTest, WatchedDomainsAreAskedWhenDueAndAChangeIsToldOnce)
+{
+    const QStringList watch{"watch"};
+    EXPECT_EQ(Run({"add", "alpha.com", "bravo.com"}, {}, watch).Status, 0);
+    const TRun twice = Run({"add", "ALPHA.com"}, {}, watch);
+    EXPECT_EQ(twice.Status, 0);
+    EXPECT_NE(twice.Err.find("watched already"), std::string::npos) << twice.Err;
+    EXPECT_EQ(Run({"add", "nodot"}, {}, watch).Status, 2);
+    EXPECT_EQ(Run({"frobnicate"}, {}, watch).Status, 2);
+
+    const TRun first = Run({"check"}, {}, watch);
+    EXPECT_EQ(first.Status, 3) << first.Err;
+    EXPECT_EQ(first.Out, "alpha.com: first seen -> available\nbravo.com: first seen -> registered\n");
+    const std::size_t asked = Server.Received().size();
+    const TRun next = Run({"check"}, {}, watch);
+    EXPECT_EQ(next.Status, 0) << next.Err;
+    EXPECT_EQ(next.Out, "");
+    EXPECT_EQ(Server.Received().size(), asked) << "a name is asked once a day";
+
+    const TRun list = Run({"list"}, {}, watch);
+    EXPECT_NE(list.Out.find("alpha.com"), std::string::npos);
+    EXPECT_NE(list.Out.find("available (checked "), std::string::npos) << list.Out;
+    EXPECT_EQ(Run({"remove", "alpha.com"}, {}, watch).Status, 0);
+    EXPECT_EQ(Run({"list"}, {}, watch).Out.find("alpha.com"), std::string::npos);
+    EXPECT_EQ(Run({"calendar"}, {}, watch).Out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+}

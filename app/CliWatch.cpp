@@ -1,0 +1,174 @@
+#include "CliWatch.h"
+
+#include <QCoreApplication>
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "AppCore.h"
+#include "CliArguments.h"
+#include "CliCheck.h"
+#include "Idn.h"
+#include "NsResolver.h"
+#include "ResultText.h"
+#include "SafeFile.h"
+#include "WatchList.h"
+
+namespace {
+std::string WatchFile(const TAppCore& core)
+{
+    return Local(core.DataFolder()) + "/watch.jsonl";
+}
+
+// domain as a name and a suffix the table knows: the longest suffix that leaves one label.
+std::optional<std::pair<std::string, std::string>> SplitDomain(const std::string& domain,
+                                                               const TWhoisServerTable& table)
+{
+    const std::optional<std::string> ascii = ToAscii(domain);
+    if (!ascii)
+        return std::nullopt;
+    const std::size_t dot = ascii->find('.');
+    if (dot == std::string::npos || dot == 0 || !table.count(ascii->substr(dot)))
+        return std::nullopt;
+    return std::pair{ascii->substr(0, dot), ascii->substr(dot)};
+}
+
+std::string Day(std::time_t time)
+{
+    return IsoTime(time).substr(0, 10);
+}
+
+int List(const TWatchList& list)
+{
+    for (const TWatched& watched : list.Watched()) {
+        std::string domain = ToUnicode(watched.Domain());
+        domain.resize(std::max<std::size_t>(domain.size() + 2, 24), ' ');
+        std::cout << domain << (watched.State().empty() ? "not checked yet" : watched.State());
+        if (watched.Checked)
+            std::cout << " (checked " << Day(watched.Checked) << ")";
+        if (!watched.Signals.DropsFrom.empty())
+            std::cout << ", expected to drop " << DropsOn(watched.Signals);
+        std::cout << '\n';
+    }
+    return 0;
+}
+
+// Asks every due domain of list, each registry at its pace and within its budget, and prints
+// what changed.
+int Check(TAppCore& core, TScanOptions options, TWatchList& list, const std::string& file)
+{
+    const std::time_t now = std::time(nullptr);
+    // The registry is asked whatever the cache or the DNS hold: a taken name's status is wanted.
+    options.DnsFirst = false;
+    options.UseCache = false;
+    std::map<std::string, std::string> names; // by suffix
+    for (const TWatched* due : list.Due(now))
+        names[due->Suffix] += due->Name + '\n';
+    TCliCheckSetup setup;
+    setup.Rows = false;
+    for (const auto& [suffix, text] : names) {
+        TScanRequest run;
+        run.Command = TScanCommand::Run;
+        run.Suffixes = {suffix};
+        run.Options = options;
+        run.Sources.push_back({TSourceKind::Text, text});
+        setup.Requests.push_back(std::move(run));
+    }
+    std::vector<TWatchChange> changes;
+    setup.OnSettled = [&](const TResultEntry& entry) {
+        if (auto change = list.Record(entry, std::time(nullptr)))
+            changes.push_back(std::move(*change));
+    };
+    int status = 0;
+    if (!setup.Requests.empty()) {
+        TCliCheck check(core, std::move(setup));
+        status = check.ExecInterruptible();
+    }
+    try {
+        list.Save(file);
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    }
+    for (const TWatchChange& change : changes)
+        std::cout << ToUnicode(change.Domain) << ": " << (change.From.empty() ? "first seen" : change.From)
+                  << " -> " << change.To << '\n';
+    if (status != CliSettled && status != CliNotAnswered)
+        return status;
+    return !changes.empty() ? CliChanged : status;
+}
+} // namespace
+
+int Watch(const QCommandLineParser& parser, QStringList arguments)
+{
+    if (arguments.isEmpty())
+        return Usage("watch takes add, remove, list, check or calendar");
+    const QString action = arguments.takeFirst();
+    std::vector<std::string> warnings;
+    const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
+    const std::string dnsServer = Local(parser.value("dns-server"));
+    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
+        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
+                     dnsServer);
+    TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
+    LoadServers(core, warnings);
+    Warn(warnings);
+    const std::string file = WatchFile(core);
+    TWatchList list;
+    try {
+        list = TWatchList::Load(file);
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    }
+    if (action == "add" || action == "remove") {
+        if (arguments.isEmpty())
+            return Usage("watch " + Local(action) + " takes the domains to " + Local(action));
+        const std::time_t now = std::time(nullptr);
+        for (const QString& given : arguments) {
+            const auto domain = SplitDomain(Local(given), *core.Session().Registries());
+            if (!domain)
+                return Usage(Local(given) + " is not a domain under a suffix this program knows");
+            const bool done = action == "add" ? list.Add(domain->first, domain->second, now)
+                                              : list.Remove(domain->first + domain->second);
+            if (!done)
+                std::cerr << "sollentra-cli: " << Local(given)
+                          << (action == "add" ? " is watched already\n" : " is not watched\n");
+        }
+        try {
+            list.Save(file);
+        } catch (const std::runtime_error& failure) {
+            std::cerr << "sollentra-cli: " << failure.what() << '\n';
+            return CliBadInput;
+        }
+        return 0;
+    }
+    if (!arguments.isEmpty() && action != "calendar")
+        return Usage("watch " + Local(action) + " takes no arguments: " + Local(arguments.join(' ')));
+    if (action == "list")
+        return List(list);
+    if (action == "check")
+        return Check(core, defaults.Options, list, file);
+    if (action == "calendar") {
+        const std::string calendar = DropCalendar(list.Watched(), std::time(nullptr));
+        if (arguments.isEmpty() || arguments[0] == "-") {
+            std::cout << calendar;
+            return 0;
+        }
+        try {
+            ReplaceFile(
+                Local(arguments[0]),
+                [&calendar](std::FILE* out) {
+                    return std::fwrite(calendar.data(), 1, calendar.size(), out) == calendar.size();
+                },
+                "the calendar of predicted drops");
+        } catch (const std::runtime_error& failure) {
+            std::cerr << "sollentra-cli: " << failure.what() << '\n';
+            return CliBadInput;
+        }
+        return 0;
+    }
+    return Usage("watch takes add, remove, list, check or calendar, not " + Local(action));
+}
