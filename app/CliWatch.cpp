@@ -17,11 +17,6 @@
 #include "WatchList.h"
 
 namespace {
-std::string WatchFile(const TAppCore& core)
-{
-    return Local(core.DataFolder()) + "/watch.jsonl";
-}
-
 // domain as a name and a suffix the table knows: the longest suffix that leaves one label.
 std::optional<std::pair<std::string, std::string>> SplitDomain(const std::string& domain,
                                                                const TWhoisServerTable& table)
@@ -115,7 +110,7 @@ int Watch(const QCommandLineParser& parser, QStringList arguments)
     TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
     LoadServers(core, warnings);
     Warn(warnings);
-    const std::string file = WatchFile(core);
+    const std::string file = core.WatchListFile();
     TWatchList list;
     try {
         list = TWatchList::Load(file);

@@ -71,6 +71,8 @@ class TAppCore : public QObject
     ~TAppCore() override;
 
     const QString& DataFolder() const { return FDataFolder; }
+    // The watch list's file in the data folder, shared by the window and the command line.
+    std::string WatchListFile() const { return (FDataFolder + QStringLiteral("/watch.jsonl")).toStdString(); }
     TScanSession& Session() { return FSession; }
     const TScanSession& Session() const { return FSession; }
     // Whether runs may ask the DNS first.

@@ -137,6 +137,7 @@ void TMainForm::ConnectHandlers()
     On(MenuItem6, &QAction::triggered, &TMainForm::PingBtnClick);
     On(MenuItem3, &QAction::triggered, &TMainForm::MenuItem3Click);
     On(CheckAgainItem, &QAction::triggered, &TMainForm::CheckAgainItemClick);
+    On(WatchItem, &QAction::triggered, &TMainForm::WatchItemClick);
     On(RemoveItem, &QAction::triggered, &TMainForm::RemoveItemClick);
     On(CheckAgainBtn, &QPushButton::clicked, &TMainForm::CheckAgainBtnClick);
     On(ExportBtn, &QToolButton::clicked, &TMainForm::ExportBtnClick);
@@ -268,6 +269,7 @@ void TMainForm::UpdateCommands()
     CopyItem->setEnabled(any);
     RemoveItem->setEnabled(any);
     CheckAgainItem->setEnabled(idle && any);
+    WatchItem->setEnabled(any);
     MenuItem5->setEnabled(one);
     RegDomItem->setEnabled(one && kind == TListKind::Available);
     for (QAction* command : {MenuItem3, MenuItem6})

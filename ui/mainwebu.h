@@ -305,6 +305,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     void CopyItemClick();
     void RemoveItemClick();
     void CheckAgainItemClick();
+    void WatchItemClick();
     void CheckAgainBtnClick();
     void CheckAgain(const std::vector<TResultEntry>& entries);
     void ExportBtnClick();
@@ -447,6 +448,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QAction* MenuItem6 = nullptr; // "Ping Domain"
     QAction* MenuItem3 = nullptr; // "WhoIS"
     QAction* CheckAgainItem = nullptr;
+    QAction* WatchItem = nullptr;
     QAction* RemoveItem = nullptr;
     QSortFilterProxyModel* FFiltered[3] = {}; // LB1, LB2, LB3 while the filter holds text
     TResultListModel* FModels[3] = {};

@@ -243,6 +243,9 @@ void TMainForm::CreateListMenu()
     MenuItem3 = item("MenuItem3", QStringLiteral("&WhoIS"));
     takendomsmenu->addSeparator();
     CheckAgainItem = item("CheckAgainItem", QStringLiteral("Check a&gain"));
+    WatchItem = item("WatchItem", QStringLiteral("&Watch"));
+    WatchItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    WatchItem->setShortcutContext(Qt::WidgetShortcut);
     RemoveItem = item("RemoveItem", QStringLiteral("Re&move from list"));
     RemoveItem->setShortcut(QKeySequence::Delete);
     RemoveItem->setShortcutContext(Qt::WidgetShortcut);
@@ -270,6 +273,7 @@ TResultView* TMainForm::CreateResultList(const char* name, TResultList& list, co
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->addAction(CopyItem);
     view->addAction(RemoveItem);
+    view->addAction(WatchItem);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setToolTip(hint);
     view->setCursor(Qt::PointingHandCursor);

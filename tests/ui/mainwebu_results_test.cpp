@@ -21,6 +21,7 @@
 #include "MainFormFixture.h"
 #include "ResultView.h"
 #include "SettlingStage.h"
+#include "WatchList.h"
 
 namespace {
 
@@ -123,17 +124,17 @@ TEST_F(MainFormResultsTest, TheMenusItemsAreEnabledByWhatIsSelectedAndWhatRuns)
     const auto enabled = [this] {
         QStringList names;
         for (const char* name : {"CopyItem", "MenuItem5", "RegDomItem", "MoreInfoItem", "MenuItem6",
-                                 "MenuItem3", "CheckAgainItem", "RemoveItem"})
+                                 "MenuItem3", "CheckAgainItem", "RemoveItem", "WatchItem"})
             if (Item(name)->isEnabled())
                 names << name;
         return names;
     };
     SelectRows("LB1", {0});
     EXPECT_EQ(enabled(), (QStringList{"CopyItem", "MenuItem5", "MoreInfoItem", "MenuItem6", "MenuItem3",
-                                      "CheckAgainItem", "RemoveItem"}));
+                                      "CheckAgainItem", "RemoveItem", "WatchItem"}));
     SelectRows("LB2", {0});
-    EXPECT_EQ(enabled(),
-              (QStringList{"CopyItem", "MenuItem5", "RegDomItem", "CheckAgainItem", "RemoveItem"}));
+    EXPECT_EQ(enabled(), (QStringList{"CopyItem", "MenuItem5", "RegDomItem", "CheckAgainItem", "RemoveItem",
+                                      "WatchItem"}));
     Find<TResultView>("LB2")->clearSelection();
     EXPECT_EQ(enabled(), QStringList{});
 
@@ -145,7 +146,7 @@ TEST_F(MainFormResultsTest, TheMenusItemsAreEnabledByWhatIsSelectedAndWhatRuns)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Registered().size() == 1; }, 5000));
     EXPECT_EQ(Text("StatusBar1"), "Total registered 1") << "the totals while the run goes";
     SelectRows("LB1", {0});
-    EXPECT_EQ(enabled(), (QStringList{"CopyItem", "MenuItem5", "RemoveItem"}));
+    EXPECT_EQ(enabled(), (QStringList{"CopyItem", "MenuItem5", "RemoveItem", "WatchItem"}));
     Click("CancelBtn");
     WaitIdle();
     EXPECT_TRUE(enabled().contains("CheckAgainItem"));
@@ -380,3 +381,18 @@ TEST_F(MainFormResultsTest, ANameANewStageSettlesIsListedWithItsEvidence)
 }
 
 } // namespace
+
+TEST_F(MainFormResultsTest, CtrlWWatchesTheSelectedNamesOnce)
+{
+    RunOver("alpha bravo charlie\n", {Taken()});
+    SelectRows("LB1", {0, 2});
+    EXPECT_EQ(Item("WatchItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    Item("WatchItem")->trigger();
+    EXPECT_TRUE(Text("StatusBar3").startsWith("Watching 2 more names")) << Text("StatusBar3").toStdString();
+    Item("WatchItem")->trigger();
+    EXPECT_TRUE(Text("StatusBar3").startsWith("Watching 0 more names")) << "each watched once";
+    const TWatchList watched = TWatchList::Load(Core->WatchListFile());
+    ASSERT_EQ(watched.Watched().size(), 2u);
+    EXPECT_EQ(watched.Watched()[0].Domain(), "alpha.com");
+    EXPECT_EQ(watched.Watched()[1].Domain(), "charlie.com");
+}
