@@ -1,9 +1,10 @@
-// What the signals cost in questions: a run over a loopback registry and a loopback DNS server, once
-// with the registry's "free" left alone and once with the DNS asked about it (the dispute check),
-// with the DNS first and without. Half the names are delegated, a tenth of those to a parking
-// service; the rest are free.
+// What the signals cost in questions: a run over a loopback registry and a loopback DNS server, with
+// the DNS first and without. Half the names are delegated, a tenth of those to a parking service;
+// the rest are free. A plain run asks the DNS once a name (with the DNS first) and the registry for
+// what the DNS left; the signals add the "_for-sale" TXT question of each name the DNS shows taken
+// and the DNS question about each registry "free" the DNS was not asked about before.
 //
-//   signals_extra_questions_per_name          DNS and registry questions added per name, DNS first
+//   signals_extra_questions_per_name          questions added per name, DNS first
 //   signals_extra_questions_per_name_no_dns_first   the same for a run that asks the registry first
 //
 // Usage: signals_bench [names, default 2000]
@@ -22,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <unistd.h>
 
@@ -34,8 +36,8 @@ class TEnd : public TScanEvents
     bool Done = false;
 };
 
-// Questions (DNS and registry) a run over words asks.
-std::size_t Questions(std::size_t names, bool dnsFirst, bool dispute)
+// The questions a run asks beyond a plain run's, per name.
+double ExtraPerName(std::size_t names, bool dnsFirst)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("sollentra-signals-bench-" + std::to_string(::getpid()));
@@ -72,8 +74,7 @@ std::size_t Questions(std::size_t names, bool dnsFirst, bool dispute)
     setup.CacheFolder = folder;
     const TNsResolverFactory resolver = [&dns] { return MakeNsResolver(dns.Address(), 300, 1); };
     setup.Stages = {DnsStage(resolver)};
-    if (dispute)
-        setup.DelegationCheck = DelegationCheck(resolver);
+    setup.DelegationCheck = DelegationCheck(resolver);
     std::mutex lock;
     std::condition_variable wake;
     bool woken = false;
@@ -103,7 +104,12 @@ std::size_t Questions(std::size_t names, bool dnsFirst, bool dispute)
         }
     }
     std::filesystem::remove_all(folder);
-    return dns.Asked().size() + registry.Received().size();
+    // A plain run asks each name's NS records once with the DNS first, and never without.
+    std::set<std::string> nsAsked;
+    std::size_t extra = 0;
+    for (const std::string& name : dns.Asked())
+        extra += name.starts_with("_for-sale.") || !dnsFirst || !nsAsked.insert(name).second;
+    return double(extra) / double(names);
 }
 } // namespace
 
@@ -114,11 +120,8 @@ int main(int argc, char* argv[])
         std::cerr << "usage: signals_bench [names]\n";
         return 2;
     }
-    for (const bool dnsFirst : {true, false}) {
-        const std::size_t plain = Questions(names, dnsFirst, false);
-        const std::size_t graded = Questions(names, dnsFirst, true);
+    for (const bool dnsFirst : {true, false})
         std::printf("signals_extra_questions_per_name%s: %.3f\n", dnsFirst ? "" : "_no_dns_first",
-                    (double(graded) - double(plain)) / double(names));
-    }
+                    ExtraPerName(names, dnsFirst));
     return 0;
 }

@@ -12,7 +12,8 @@ namespace {
 // The evidence of a name the DNS shows delegated to servers; parked where they are a parking or
 // sales service's.
 std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question,
-                                                    const std::vector<std::string>& servers)
+                                                    const std::vector<std::string>& servers,
+                                                    const std::string& forSale)
 {
     auto result = std::make_shared<TCheckResult>();
     result->Verdict.Kind = TVerdictKind::Registered;
@@ -20,6 +21,12 @@ std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question,
     result->Source = DnsSource;
     result->Answer =
         "The DNS names the name servers of " + question.AskedName() + question.Suffix + ": it is registered.";
+    // Its owner's own word that it is for sale says more than where it is parked.
+    if (!forSale.empty()) {
+        result->Signals.Kind = TSignal::ForSale;
+        result->Signals.Detail = forSale;
+        return result;
+    }
     for (const std::string& server : servers)
         if (const std::string_view service = ParkingServiceOf(server); !service.empty()) {
             result->Signals.Kind = TSignal::Parked;
@@ -27,6 +34,14 @@ std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question,
             break;
         }
     return result;
+}
+// The "_for-sale" record of RFC 10023 among texts: the first that starts with its version tag.
+std::string ForSaleRecord(const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts)
+        if (text.starts_with("v=FORSALE1;"))
+            return text;
+    return {};
 }
 } // namespace
 
@@ -169,8 +184,19 @@ void TDnsStage::Run()
             FResolver->Ask(waiting->Question.AskedName() + waiting->Question.Suffix,
                            [this, waiting](TNsAnswer answer, const std::vector<std::string>& servers) {
                                // Those still out when the DNS is given up go on without it.
-                               waiting->Answer = Heard(answer) ? answer : TNsAnswer::NoReply;
+                               const bool heard = Heard(answer);
+                               if (!heard || answer != TNsAnswer::Delegated) {
+                                   waiting->Answer = heard ? answer : TNsAnswer::NoReply;
+                                   return;
+                               }
                                waiting->Servers = servers;
+                               // A taken name's owner may say it is for sale: asked before it goes on.
+                               FResolver->AskTexts("_for-sale." + waiting->Question.AskedName() +
+                                                       waiting->Question.Suffix,
+                                                   [waiting](std::vector<std::string> texts) {
+                                                       waiting->ForSale = ForSaleRecord(texts);
+                                                       waiting->Answer = TNsAnswer::Delegated;
+                                                   });
                            });
         }
         HandDecided();
@@ -226,7 +252,7 @@ void TDnsStage::HandDecided()
     for (std::size_t i = 0; i < decided.size(); ++i) {
         TQuestion question = std::move(decided[i]->Question);
         if (decided[i]->Answer == TNsAnswer::Delegated)
-            question.Settled = DelegatedResult(question, decided[i]->Servers);
+            question.Settled = DelegatedResult(question, decided[i]->Servers, decided[i]->ForSale);
         else if (!decided[i]->Passed)
             question.Seen = decided[i]->Answer == TNsAnswer::NotDelegated ? "the DNS names no name servers"
                                                                           : "the DNS did not answer";

@@ -44,6 +44,10 @@ class TNsResolver
     using TDone = std::function<void(TNsAnswer answer, const std::vector<std::string>& servers)>;
     // Asks about domain; done runs inside a later Wait with what the DNS said.
     virtual void Ask(const std::string& domain, TDone done) = 0;
+    // Asks for the TXT records of name; done runs inside a later Wait with each record's text (its
+    // strings joined), none when there are none or no answer came.
+    virtual void AskTexts(const std::string& name,
+                          std::function<void(std::vector<std::string> texts)> done) = 0;
     // Waits for replies and for extra, until deadline or stop, running the done of each reply.
     virtual void Wait(std::span<pollfd> extra, TDeadline deadline, const TStopSignal& stop) = 0;
 };
@@ -81,6 +85,7 @@ class TDnsStage : public TCheckStage
         bool Passed = false;              // handed on without a question: the DNS saw nothing of it
         std::optional<TNsAnswer> Answer;  // what the DNS said, once it did
         std::vector<std::string> Servers; // its name servers, when delegated
+        std::string ForSale;              // its "_for-sale" record, when delegated and it has one
     };
 
     void Run();

@@ -74,6 +74,12 @@ class TAresResolver : public TNsResolver
         ares_query(FChannel.get(), domain.c_str(), ns_c_in, ns_t_ns, &TAresResolver::Replied, question);
     }
 
+    void AskTexts(const std::string& name, std::function<void(std::vector<std::string> texts)> done) override
+    {
+        auto* question = new TTextQuestion{std::move(done)};
+        ares_query(FChannel.get(), name.c_str(), ns_c_in, ns_t_txt, &TAresResolver::TextsReplied, question);
+    }
+
     void Wait(std::span<pollfd> extra, TDeadline deadline, const TStopSignal& stop) override
     {
         ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
@@ -122,6 +128,30 @@ class TAresResolver : public TNsResolver
         std::string Domain;
         TDone Done;
     };
+
+    struct TTextQuestion
+    {
+        std::function<void(std::vector<std::string> texts)> Done;
+    };
+
+    static void TextsReplied(void* argument, int status, int, unsigned char* reply, int length)
+    {
+        const std::unique_ptr<TTextQuestion> question(static_cast<TTextQuestion*>(argument));
+        if (status == ARES_EDESTRUCTION || status == ARES_ECANCELLED)
+            return;
+        std::vector<std::string> texts;
+        ares_txt_ext* records = nullptr;
+        if (status == ARES_SUCCESS && ares_parse_txt_reply_ext(reply, length, &records) == ARES_SUCCESS) {
+            // A record's strings follow one another, the first of each marked.
+            for (const ares_txt_ext* part = records; part; part = part->next) {
+                if (part->record_start || texts.empty())
+                    texts.emplace_back();
+                texts.back().append(reinterpret_cast<const char*>(part->txt), part->length);
+            }
+            ares_free_data(records);
+        }
+        question->Done(std::move(texts));
+    }
 
     static void Replied(void* argument, int status, int, unsigned char* reply, int length)
     {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -220,16 +221,25 @@ TEST_F(DnsFirstRun, ARegistrysFreeForADelegatedNameIsDisputedWhateverTheRunAsked
     EXPECT_EQ(Session->Available.Count(), 2u);
 }
 
-TEST_F(DnsFirstRun, ANameDelegatedToAParkingServiceIsTakenAndParked)
+TEST_F(DnsFirstRun, ATakenNameParkedOrOfferedForSaleSaysSo)
 {
-    Dns.Delegate({"alpha.co.uk"});
+    Dns.Delegate({"alpha.co.uk", "charlie.co.uk", "delta.co.uk"});
     Dns.Park({"bravo.co.uk"});
-    Start("alpha bravo\n");
+    Dns.ForSale({{"charlie.co.uk", "v=FORSALE1;fcod=XX-NGYyYjEyZWY"}, {"delta.co.uk", "v=spf1 -all"}});
+    Start("alpha bravo charlie delta echo\n");
     WaitForEnd();
-    ASSERT_EQ(Session->Registered.Count(), 2u);
+    ASSERT_EQ(Session->Registered.Count(), 4u);
     EXPECT_EQ(Session->Registered[0].Signals, TSignals());
     EXPECT_EQ(Session->Registered[1].Signals.Kind, TSignal::Parked);
     EXPECT_EQ(Session->Registered[1].Signals.Detail, "its name server ns1.sedoparking.com is Sedo's");
+    EXPECT_EQ(Session->Registered[2].Signals.Kind, TSignal::ForSale);
+    EXPECT_EQ(Session->Registered[2].Signals.Detail, "v=FORSALE1;fcod=XX-NGYyYjEyZWY");
+    EXPECT_EQ(Session->Registered[3].Signals, TSignals()) << "a TXT record of another kind says nothing";
+    // The "_for-sale" record is asked for the taken names alone.
+    const std::vector<std::string> asked = Dns.Asked();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const std::string& name) { return name.starts_with("_for-sale."); }),
+              4);
 }
 
 TEST_F(DnsFirstRun, ADnsThatFailsHoldsNothingBackAndDecidesNothing)

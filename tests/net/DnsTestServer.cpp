@@ -124,6 +124,13 @@ void TDnsTestServer::Park(std::vector<std::string> names)
     }
 }
 
+void TDnsTestServer::ForSale(std::map<std::string, std::string> records)
+{
+    const std::lock_guard lock(FLock);
+    for (auto& [name, text] : records)
+        FForSale["_for-sale." + LowerCase(name)] = text;
+}
+
 void TDnsTestServer::WithoutNs(std::vector<std::string> names)
 {
     const std::lock_guard lock(FLock);
@@ -256,6 +263,27 @@ std::string TDnsTestServer::Reply(const std::string& query, bool overTcp)
         break;
     default:
         break;
+    }
+    // A TXT question: a "_for-sale" record where there is one.
+    if (questionEnd >= 4 && static_cast<unsigned char>(query[questionEnd - 3]) == 16) {
+        const auto record = FForSale.find(name);
+        std::string reply = query.substr(0, 2);
+        Put16(reply, 0x8180 | (record == FForSale.end() ? 3 : 0));
+        Put16(reply, 1);
+        Put16(reply, record == FForSale.end() ? 0 : 1);
+        Put16(reply, 0);
+        Put16(reply, 0);
+        reply += query.substr(12, questionEnd - 12);
+        if (record != FForSale.end()) {
+            reply += Labels(name);
+            Put16(reply, 16);
+            Put16(reply, 1);
+            reply += std::string("\0\0\x0e\x10", 4);
+            Put16(reply, int(record->second.size() + 1));
+            reply += char(record->second.size());
+            reply += record->second;
+        }
+        return reply;
     }
     const bool cut = !overTcp && (FMode == TMode::Truncate || FMode == TMode::Huge);
     std::string records;

@@ -48,6 +48,8 @@ class TDnsTestServer
     void Delegate(std::vector<std::string> names, bool inAuthority = false);
     // Delegated names whose name servers are a parking service's (ns1.sedoparking.com).
     void Park(std::vector<std::string> names);
+    // The TXT record of "_for-sale." + each name (RFC 10023); other TXT questions get NXDOMAIN.
+    void ForSale(std::map<std::string, std::string> records);
     // Names that exist without NS records.
     void WithoutNs(std::vector<std::string> names);
     // Names whose servers never answer: no reply at all.
@@ -77,6 +79,7 @@ class TDnsTestServer
     uint16_t FPort = 0;
     mutable std::mutex FLock;
     std::set<std::string> FDelegated, FParked, FWithoutNs, FLame;
+    std::map<std::string, std::string> FForSale;
     bool FInAuthority = false;
     TMode FMode = TMode::Answer;
     std::chrono::milliseconds FDelay{0};

@@ -86,8 +86,11 @@ TEST_F(MainFormWhoisTest, ANameTheDnsSettledSaysSoWhileQuickSearchAndMoreInfoAsk
     LoadFile("alpha bravo\n");
     Run("SearchBtn");
     EXPECT_EQ(Server->Received(), std::vector<std::string>{"bravo.com\r\n"});
-    EXPECT_EQ(Registered(), (QStringList{"alpha.com", "bravo.com"}));
-    Pick(0);
+    // Each name is filed as soon as its evidence is in, so the DNS's need not come first.
+    QStringList registered = Registered();
+    registered.sort();
+    EXPECT_EQ(registered, (QStringList{"alpha.com", "bravo.com"}));
+    Pick(int(Registered().indexOf("alpha.com")));
     EXPECT_EQ(Text("Label3"),
               "\n\nWWW.ALPHA.COM IS REGISTERED (its name servers are in the DNS)...\n\n>>> Click "
               "on More Info for details");
