@@ -102,15 +102,20 @@ int main(int argc, char* argv[])
     const std::string endOfRecord = ">>> Last update of whois database: 2026-12-11T12:00:00Z <<<\r\n";
     TWhoisTestServer registry({TWhoisTestServer::Answer("   Domain Name: {DOMAIN}\r\n" + endOfRecord)});
     const std::string free = "No match for \"{DOMAIN}\".\r\n" + endOfRecord;
+    // rakes.net expired and is in redemption: its row says when it is expected to drop.
+    const std::string redemption = "   Domain Name: RAKES.NET\r\n   Registry Expiry Date: 2026-11-01T00:00:00Z\r\n"
+                                   "   Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n" +
+                                   endOfRecord;
     registry.AnswerFor({{"hoes.com", free},
                         {"cans.com", free},
+                        {"rakes.net", redemption},
                         {"Watering.com", "Try again later."},
                         {"rakes.org", free},
                         {"Spades.net", free}});
     // .net's registry allows one question a second, so its run is still going when the picture
     // of a run is taken.
     TWhoisTestServer slowRegistry({TWhoisTestServer::Answer("   Domain Name: {DOMAIN}\r\n" + endOfRecord)});
-    slowRegistry.AnswerFor({{"Spades.net", free}});
+    slowRegistry.AnswerFor({{"Spades.net", free}, {"rakes.net", redemption}});
     QTemporaryDir data;
     TAppCoreSetup setup;
     for (auto& [suffix, server] : setup.WhoisServers) {
@@ -164,7 +169,8 @@ int main(int argc, char* argv[])
     // The instant grid while its registries are still asked, and once every cell has settled.
     registry.AnswerFor({{"garden.dev", free},
                         {"garden.app", free},
-                        {"garden.xyz", free},
+                        {"garden.xyz", "Domain not found.\r\nThis name is available as a Premium name.\r\n"},
+                        {"garden.ai", "Name is reserved by the registry\r\n"},
                         {"egarden.io", free},
                         {"mygarden.ai", free},
                         {"igarden.me", free},
