@@ -103,9 +103,10 @@ int main(int argc, char* argv[])
     TWhoisTestServer registry({TWhoisTestServer::Answer("   Domain Name: {DOMAIN}\r\n" + endOfRecord)});
     const std::string free = "No match for \"{DOMAIN}\".\r\n" + endOfRecord;
     // rakes.net expired and is in redemption: its row says when it is expected to drop.
-    const std::string redemption = "   Domain Name: RAKES.NET\r\n   Registry Expiry Date: 2026-11-01T00:00:00Z\r\n"
-                                   "   Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n" +
-                                   endOfRecord;
+    const std::string redemption =
+        "   Domain Name: RAKES.NET\r\n   Registry Expiry Date: 2026-11-01T00:00:00Z\r\n"
+        "   Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n" +
+        endOfRecord;
     registry.AnswerFor({{"hoes.com", free},
                         {"cans.com", free},
                         {"rakes.net", redemption},
