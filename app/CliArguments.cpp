@@ -11,6 +11,7 @@
 #include "CliCheck.h"
 #include "Idn.h"
 #include "IniCtrl.h"
+#include "NsResolver.h"
 
 std::string Local(const QString& text)
 {
@@ -104,6 +105,17 @@ bool IsServerList(const std::string& servers)
 
 // The core as every command builds it: the whole table, the user's data folder; a check asks the
 // DNS through resolver.
+std::optional<TNsResolverFactory> DnsServerOption(const QCommandLineParser& parser, std::string& why)
+{
+    const std::string dnsServer = Local(parser.value("dns-server"));
+    if (parser.isSet("dns-server") && !IsServerList(dnsServer)) {
+        why = "--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
+              dnsServer;
+        return std::nullopt;
+    }
+    return [dnsServer] { return MakeNsResolver(dnsServer); };
+}
+
 TAppCoreSetup CoreSetup(TNsResolverFactory resolver)
 {
     TAppCoreSetup setup;

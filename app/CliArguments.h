@@ -25,6 +25,8 @@ std::string PathProblem(const std::string& path);
 bool IsAddress(const QString& source);
 // Whether servers is a DNS server list: addresses with optional ports.
 bool IsServerList(const std::string& servers);
+// The resolvers --dns-server names (the system's without it); none, with why, for a bad value.
+std::optional<TNsResolverFactory> DnsServerOption(const QCommandLineParser& parser, std::string& why);
 // The core as every command builds it; a check asks the DNS through resolver.
 TAppCoreSetup CoreSetup(TNsResolverFactory resolver = {});
 // Lays the "Servers" settings over core's table; what it does not take is named in warnings.

@@ -11,7 +11,6 @@
 #include "CliArguments.h"
 #include "CliCheck.h"
 #include "Idn.h"
-#include "NsResolver.h"
 #include "ResultText.h"
 #include "SafeFile.h"
 #include "WatchList.h"
@@ -103,11 +102,11 @@ int Watch(const QCommandLineParser& parser, QStringList arguments)
     const QString action = arguments.takeFirst();
     std::vector<std::string> warnings;
     const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
-    const std::string dnsServer = Local(parser.value("dns-server"));
-    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
-        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
-                     dnsServer);
-    TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
+    std::string badServer;
+    const std::optional<TNsResolverFactory> resolver = DnsServerOption(parser, badServer);
+    if (!resolver)
+        return Usage(badServer);
+    TAppCore core(CoreSetup(*resolver));
     LoadServers(core, warnings);
     Warn(warnings);
     const std::string file = core.WatchListFile();

@@ -22,7 +22,6 @@
 #include "CliWatch.h"
 #include "Ideas.h"
 #include "Idn.h"
-#include "NsResolver.h"
 #include "PageFetch.h"
 #include "QuickSearch.h"
 #include "ScanFileReader.h"
@@ -97,12 +96,12 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
 {
     std::vector<std::string> warnings;
     const TAppDefaults defaults = TAppCore::ReadDefaults(warnings);
-    const std::string dnsServer = Local(parser.value("dns-server"));
-    if (parser.isSet("dns-server") && !IsServerList(dnsServer))
-        return Usage("--dns-server takes an address with an optional port (127.0.0.1:5353, [::1]:53), not " +
-                     dnsServer);
+    std::string badServer;
+    const std::optional<TNsResolverFactory> resolver = DnsServerOption(parser, badServer);
+    if (!resolver)
+        return Usage(badServer);
     // A run asks the DNS only where its options say so.
-    TAppCore core(CoreSetup([dnsServer] { return MakeNsResolver(dnsServer); }));
+    TAppCore core(CoreSetup(*resolver));
     // What saves killed midway left behind (the window clears it at its start too).
     RemoveUnfinishedSaves(Local(core.DataFolder()));
     LoadServers(core, warnings);

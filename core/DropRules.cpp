@@ -36,8 +36,8 @@ std::string DateText(std::time_t day)
     std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
     return text;
 }
+} // namespace
 
-// "2027-03-01" as the day it names; 0 when it names none.
 std::time_t DateOf(std::string_view text)
 {
     std::tm parts{};
@@ -49,7 +49,6 @@ std::time_t DateOf(std::string_view text)
     return timegm(&parts);
 }
 
-// Whether statuses (EPP's "redemptionPeriod" or RDAP's "redemption period") hold status.
 bool HasStatus(std::string_view statuses, std::string_view status)
 {
     std::string squeezed;
@@ -58,7 +57,6 @@ bool HasStatus(std::string_view statuses, std::string_view status)
             squeezed += c;
     return FindNoCase(squeezed, status) != std::string_view::npos;
 }
-} // namespace
 
 const TDropRule* DropRuleFor(std::string_view suffix)
 {

@@ -18,6 +18,12 @@ struct TDropRule
     std::string_view Source;
 };
 
+// Whether statuses (", " between) hold status, written as EPP writes it ("redemptionPeriod") or as
+// RDAP does ("redemption period").
+bool HasStatus(std::string_view statuses, std::string_view status);
+// The day (00:00 UTC) a date such as "2027-03-01" names; 0 when it names none.
+std::time_t DateOf(std::string_view text);
+
 // The rule for suffix; none where its registry's rules are not known.
 const TDropRule* DropRuleFor(std::string_view suffix);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "DropRules.h"
 #include "ResultText.h"
 #include "SafeFile.h"
 #include "myutils.h"
@@ -13,26 +14,6 @@
 namespace {
 using json = nlohmann::json;
 constexpr const char* What = "the watch list";
-
-bool In(std::string_view statuses, std::string_view status)
-{
-    std::string squeezed;
-    for (const char c : statuses)
-        if (c != ' ')
-            squeezed += c;
-    return FindNoCase(squeezed, status) != std::string_view::npos;
-}
-
-// "2027-04-15" as the day it names, 0 for none.
-std::time_t DayOf(const std::string& text)
-{
-    std::tm parts{};
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday) != 3)
-        return 0;
-    parts.tm_year -= 1900;
-    parts.tm_mon -= 1;
-    return timegm(&parts);
-}
 
 json SignalsJson(const TSignals& signals)
 {
@@ -48,9 +29,10 @@ std::optional<std::string> StateOf(const TResultEntry& entry)
 {
     switch (entry.Kind) {
     case TVerdictKind::Registered:
-        if (In(entry.Signals.Status, "pendingDelete") && !In(entry.Signals.Status, "redemptionPeriod"))
+        if (HasStatus(entry.Signals.Status, "pendingDelete") &&
+            !HasStatus(entry.Signals.Status, "redemptionPeriod"))
             return "registered, pending delete";
-        if (In(entry.Signals.Status, "redemptionPeriod"))
+        if (HasStatus(entry.Signals.Status, "redemptionPeriod"))
             return "registered, in redemption";
         return "registered";
     case TVerdictKind::Available:
@@ -161,7 +143,7 @@ std::vector<const TWatched*> TWatchList::Due(std::time_t now) const
     std::vector<const TWatched*> due;
     for (const TWatched& watched : FWatched) {
         // From a day before the first day it may drop, a name is asked every few hours.
-        const std::time_t dropsFrom = DayOf(watched.Signals.DropsFrom);
+        const std::time_t dropsFrom = DateOf(watched.Signals.DropsFrom);
         const bool nearDrop = dropsFrom != 0 && now >= dropsFrom - Interval;
         if (watched.Checked == 0 || now - watched.Checked >= (nearDrop ? NearDropInterval : Interval))
             due.push_back(&watched);
@@ -244,7 +226,7 @@ std::string DropCalendar(const std::vector<TWatched>& watched, std::time_t now)
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Sollentra//Watch list//EN\r\n";
     for (const TWatched& name : watched) {
-        const std::time_t from = DayOf(name.Signals.DropsFrom), to = DayOf(name.Signals.DropsTo);
+        const std::time_t from = DateOf(name.Signals.DropsFrom), to = DateOf(name.Signals.DropsTo);
         if (from == 0 || to == 0)
             continue;
         // An all-day event over the days the drop may come: DTEND is the day after the last.
