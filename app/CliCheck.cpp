@@ -127,7 +127,7 @@ void TCliCheck::Interrupt()
     if (FInterrupted)
         return;
     FInterrupted = true;
-    if (FSession.Busy())
+    if (FSession.Busy() || FSession.Watching())
         FSession.Stop();
     else
         End(CliInterrupted);
@@ -250,7 +250,7 @@ void TCliCheck::Write(const std::string& text)
     // Nothing more can be written: the check ends at once, and never as if it had been interrupted.
     FWriteFailed = true;
     const int error = errno;
-    if (FSession.Busy())
+    if (FSession.Busy() || FSession.Watching())
         FSession.Stop();
     // A reader that went away (`head`) wants no more, and is told nothing.
     FWriteStatus = !FFile && error == EPIPE ? CliPipeClosed : CliBadInput;

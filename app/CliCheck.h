@@ -66,6 +66,8 @@ class TCliCheck : public QObject, private TScanEvents
     void Finished(const TFinished& finished) override;
     void InstantSettled(const TSettled& settled) override { Take(settled); }
     void InstantFinished(const TFinished& finished) override { Finished(finished); }
+    void WatchSettled(const TSettled& settled) override { Take(settled); }
+    void WatchFinished(const TFinished& finished) override { Finished(finished); }
     // Counts a domain settled, and writes it unless --only leaves it out.
     void Take(const TSettled& settled);
     void Status(const std::string& text) override;

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <map>
 
 #include "AppCore.h"
 #include "CliArguments.h"
@@ -51,25 +50,17 @@ int List(const TWatchList& list)
 
 // Asks every due domain of list, each registry at its pace and within its budget, and prints
 // what changed.
-int Check(TAppCore& core, TScanOptions options, TWatchList& list, const std::string& file)
+int Check(TAppCore& core, const TScanOptions& options, TWatchList& list, const std::string& file)
 {
-    const std::time_t now = std::time(nullptr);
-    // The registry is asked whatever the cache or the DNS hold: a taken name's status is wanted.
-    options.DnsFirst = false;
-    options.UseCache = false;
-    std::map<std::string, std::string> names; // by suffix
-    for (const TWatched* due : list.Due(now))
-        names[due->Suffix] += due->Name + '\n';
+    TScanRequest watch;
+    watch.Command = TScanCommand::Watch;
+    watch.Options = options;
+    for (const TWatched* due : list.Due(std::time(nullptr)))
+        watch.Domains.emplace_back(due->Name, due->Suffix);
     TCliCheckSetup setup;
     setup.Rows = false;
-    for (const auto& [suffix, text] : names) {
-        TScanRequest run;
-        run.Command = TScanCommand::Run;
-        run.Suffixes = {suffix};
-        run.Options = options;
-        run.Sources.push_back({TSourceKind::Text, text});
-        setup.Requests.push_back(std::move(run));
-    }
+    if (!watch.Domains.empty())
+        setup.Requests.push_back(std::move(watch));
     std::vector<TWatchChange> changes;
     setup.OnSettled = [&](const TResultEntry& entry) {
         if (auto change = list.Record(entry, std::time(nullptr)))

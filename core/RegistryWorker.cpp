@@ -30,7 +30,7 @@ bool TRegistryWorker::Push(TQuestion question)
     std::unique_lock lock(FLock);
     if (question.Run->Stop.Raised() || FQuit)
         return false;
-    if (question.Run->Command == TScanCommand::Instant) {
+    if (RunsBeside(question.Run->Command)) {
         FUrgent.push_back(std::move(question));
         lock.unlock();
         FWork.notify_one();
@@ -99,10 +99,10 @@ void TRegistryWorker::Handle(const TQuestion& question)
     // The rest of a stopped command's questions are dropped unasked.
     if (run.Stop.Raised())
         return;
-    // An instant text's questions go between a run's: the lookup stays in the run it is in (with
-    // its refusals and failures), and begins one for them only where none has begun.
-    const bool instant = run.Command == TScanCommand::Instant;
-    if (run.Id != FLastRun && (!instant || FLastRun == 0)) {
+    // An instant text's or a watch check's questions go between a run's: the lookup stays in the run
+    // it is in (with its refusals and failures), and begins one for them only where none has begun.
+    const bool beside = RunsBeside(run.Command);
+    if (run.Id != FLastRun && (!beside || FLastRun == 0)) {
         FLastRun = run.Id;
         FToldHeldBack = false;
         FLookup->BeginRun(run.Options);

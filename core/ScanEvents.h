@@ -59,6 +59,10 @@ class TScanEvents
     virtual void InstantSettled(const TSettled& settled) { (void)settled; }
     // The instant text is settled whole, or stopped. Not told of a text a newer one replaced.
     virtual void InstantFinished(const TFinished& finished) { (void)finished; }
+    // A watched domain settled by its registry. Filed in no list.
+    virtual void WatchSettled(const TSettled& settled) { (void)settled; }
+    // The watch check is settled whole, or stopped.
+    virtual void WatchFinished(const TFinished& finished) { (void)finished; }
     // Raised after each batch of events delivered by one drain.
     virtual void BatchDone() {}
 };

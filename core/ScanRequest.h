@@ -38,7 +38,17 @@ enum class TScanCommand
     // The typed text (and, on request, its suggested names) under every suffix given, beside any
     // other command and ahead of its questions; a newer text cancels it. Filed in no list.
     Instant,
+    // The watched domains (Domains), each asked of its registry whatever the cache and the DNS hold,
+    // since a taken name's status and expiry are wanted; beside any other command and ahead of its
+    // questions. Filed in no list.
+    Watch,
 };
+
+// Whether a command runs beside the others, its questions going between theirs.
+constexpr bool RunsBeside(TScanCommand command)
+{
+    return command == TScanCommand::Instant || command == TScanCommand::Watch;
+}
 
 struct TScanRequest
 {
@@ -52,7 +62,7 @@ struct TScanRequest
     std::vector<std::string> Variants;
     // Run: every suffix each name is checked under; the other commands: the one suffix.
     std::vector<std::string> Suffixes;
-    // CheckAgain: the names with their suffixes.
+    // CheckAgain, Watch: the names with their suffixes.
     std::vector<std::pair<std::string, std::string>> Domains;
     TScanOptions Options;
 };

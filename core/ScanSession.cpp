@@ -42,6 +42,8 @@ TScanSession::~TScanSession()
     for (const std::unique_ptr<TCurrent>& instant : FInstants)
         if (instant->Feeder.joinable())
             instant->Feeder.join();
+    if (FWatch && FWatch->Feeder.joinable())
+        FWatch->Feeder.join();
     // The workers end their questions in flight at the stop and quit.
     FWorkers.clear();
     // Nobody is left to tell of a failure; every file that could be written was.
@@ -64,12 +66,15 @@ std::string TScanSession::Start(TScanRequest request)
 {
     if (request.Command == TScanCommand::Instant)
         return StartInstant(std::move(request));
+    if (request.Command == TScanCommand::Watch)
+        return StartWatch(std::move(request));
     if (FCurrent)
         return "A check is in progress.";
     const TScanOptions& options = request.Options;
     const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     switch (request.Command) {
     case TScanCommand::Instant: // started above, beside this one
+    case TScanCommand::Watch:
         break;
     case TScanCommand::Run:
         if (request.Sources.empty() ||
@@ -146,6 +151,21 @@ std::string TScanSession::StartInstant(TScanRequest request)
     return {};
 }
 
+std::string TScanSession::StartWatch(TScanRequest request)
+{
+    if (FWatch)
+        return "A watch check is in progress.";
+    if (request.Domains.empty())
+        return "No watched name is due.";
+    // A watched name's registry is asked whatever the cache holds, and its answer is not kept there.
+    request.Options.UseCache = false;
+    const std::shared_ptr<TCommandRun> run = NewRun(request);
+    FWatch = std::make_unique<TCurrent>();
+    FWatch->Run = run;
+    FWatch->Feeder = std::thread([this, run, request = std::move(request)] { Feed(run, request); });
+    return {};
+}
+
 std::shared_ptr<TCommandRun> TScanSession::NewRun(const TScanRequest& request)
 {
     auto run = std::make_shared<TCommandRun>();
@@ -186,7 +206,9 @@ void TScanSession::Stop()
 {
     for (const std::unique_ptr<TCurrent>& instant : FInstants)
         instant->Run->Stop.Raise();
-    if (FInstants.empty() && !FCurrent)
+    if (FWatch)
+        FWatch->Run->Stop.Raise();
+    if (FInstants.empty() && !FCurrent && !FWatch)
         return;
     if (FCurrent)
         FCurrent->Run->Stop.Raise();
@@ -315,7 +337,14 @@ void TScanSession::Deliver(TEvent& event, TScanEvents& events)
     if (auto* answered = std::get_if<TAnsweredEvent>(&event)) {
         if (answered->Question.Run->Command == TScanCommand::Instant)
             DeliverInstant(*answered, events);
-        else
+        else if (answered->Question.Run->Command == TScanCommand::Watch) {
+            TSettled settled = SettledOf(*answered);
+            if (!answered->Result.Refusal.empty())
+                FWatch->Refusals.push_back(answered->Result.Refusal);
+            if (settled.List == TListKind::NotAnswered)
+                FWatch->NotAnswered.push_back(settled.Entry.Domain());
+            events.WatchSettled(settled);
+        } else
             File(*answered, events);
     } else if (const auto* checking = std::get_if<TCheckingEvent>(&event)) {
         events.Checking(checking->Text);
@@ -326,6 +355,10 @@ void TScanSession::Deliver(TEvent& event, TScanEvents& events)
     } else if (const auto* end = std::get_if<TFinishedEvent>(&event)) {
         if (end->Run->Command == TScanCommand::Instant) {
             FinishInstant(end->Run, events);
+            return;
+        }
+        if (end->Run->Command == TScanCommand::Watch) {
+            FinishWatch(events);
             return;
         }
         // Its feeder has returned: it posted this after its last question.
@@ -403,6 +436,20 @@ void TScanSession::FinishInstant(const std::shared_ptr<TCommandRun>& run, TScanE
     finished.Stopped = run->Stop.Raised();
     finished.Error = run->Error;
     events.InstantFinished(finished);
+}
+
+void TScanSession::FinishWatch(TScanEvents& events)
+{
+    // Its feeder has returned: it posted this after its last question.
+    std::unique_ptr<TCurrent> watch = std::move(FWatch);
+    watch->Feeder.join();
+    TFinished finished;
+    finished.Command = TScanCommand::Watch;
+    finished.Stopped = watch->Run->Stop.Raised();
+    finished.NotAnswered = std::move(watch->NotAnswered);
+    finished.Refusals = std::move(watch->Refusals);
+    finished.Error = watch->Run->Error;
+    events.WatchFinished(finished);
 }
 
 void TScanSession::File(TAnsweredEvent& answered, TScanEvents& events)

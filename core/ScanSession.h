@@ -104,15 +104,17 @@ class TScanSession : private TWorkerSink
     // page first.", "Domain name cannot be blank."), and nothing changes; so does one made while a
     // command is in progress. A run and a quick search empty the lists first. An instant text
     // starts beside any command, replacing the instant text before it: what that one had not
-    // asked yet is never asked.
+    // asked yet is never asked. A watch check starts beside any command but another watch check.
     std::string Start(TScanRequest request);
     // Ends the instant text's questions not yet asked; nothing more is told of it.
     void StopInstant();
-    // Ends every question in flight at once, the instant text's too; names in flight are filed
-    // nowhere. Finished follows.
+    // Ends every question in flight at once, the instant text's and the watch check's too; names in
+    // flight are filed nowhere. Finished (InstantFinished, WatchFinished) follows.
     void Stop();
     // Whether a command is in progress: from Start until its Finished has been delivered.
     bool Busy() const { return FCurrent != nullptr; }
+    // Whether a watch check is in progress: from Start until its WatchFinished has been delivered.
+    bool Watching() const { return FWatch != nullptr; }
 
     // Delivers the events waiting, in order, filing each settled name first; on the owner's thread.
     void Drain(TScanEvents& events);
@@ -198,12 +200,14 @@ class TScanSession : private TWorkerSink
     void FeedRun(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     void FeedInstant(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request);
     std::string StartInstant(TScanRequest request);
+    std::string StartWatch(TScanRequest request);
     // A run of request's command, with the table and the budgets of the session.
     std::shared_ptr<TCommandRun> NewRun(const TScanRequest& request);
     // What a registry said of domain in an instant text this session; none when it was not asked.
     std::shared_ptr<const TCheckResult> KnownAnswer(const std::string& domain);
     void DeliverInstant(TAnsweredEvent& answered, TScanEvents& events);
     void FinishInstant(const std::shared_ptr<TCommandRun>& run, TScanEvents& events);
+    void FinishWatch(TScanEvents& events);
     // Wakes every wait a stop ends: the workers' for room among the events, the feeders' for room
     // in the workers' queues.
     void WakeStopped();
@@ -231,6 +235,7 @@ class TScanSession : private TWorkerSink
     std::unique_ptr<TCurrent> FCurrent;
     // The instant texts not yet finished, the one typed last at the end; the others are stopped.
     std::vector<std::unique_ptr<TCurrent>> FInstants;
+    std::unique_ptr<TCurrent> FWatch;
     std::mutex FKnownLock;
     std::map<std::string, std::shared_ptr<const TCheckResult>> FKnown; // by domain, lower case
 

@@ -64,6 +64,7 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
                 request.Suffixes.front(), {}, 0, true);
             break;
         case TScanCommand::CheckAgain:
+        case TScanCommand::Watch:
             for (const auto& [name, suffix] : request.Domains)
                 if (!ask(TQuestionKind::Ask, CleanWord(name, AllowedChars(false, false), international),
                          suffix, {}, 0, true))

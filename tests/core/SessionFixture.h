@@ -136,6 +136,8 @@ class TRecorder : public TScanEvents
     std::vector<TFinished> Ends;
     std::vector<TSettled> Cells; // of the instant text
     std::vector<TFinished> InstantEnds;
+    std::vector<TSettled> Watched; // of the watch check
+    std::vector<TFinished> WatchEnds;
 
     void NameSettled(const TSettled& settled) override { Settled.push_back(settled); }
     void Checking(const std::string& text) override { Checked.push_back(text); }
@@ -145,6 +147,8 @@ class TRecorder : public TScanEvents
     void Finished(const TFinished& finished) override { Ends.push_back(finished); }
     void InstantSettled(const TSettled& settled) override { Cells.push_back(settled); }
     void InstantFinished(const TFinished& finished) override { InstantEnds.push_back(finished); }
+    void WatchSettled(const TSettled& settled) override { Watched.push_back(settled); }
+    void WatchFinished(const TFinished& finished) override { WatchEnds.push_back(finished); }
 
     TNames SettledDomains() const
     {
@@ -197,6 +201,7 @@ class ScanSession : public testing::Test
     // Drains the session, as the window's loop would, until the command has ended.
     void WaitForEnd(std::chrono::milliseconds longest = 10s) { WaitFor(Events.Ends, longest); }
     void WaitForInstantEnd(std::chrono::milliseconds longest = 10s) { WaitFor(Events.InstantEnds, longest); }
+    void WaitForWatchEnd(std::chrono::milliseconds longest = 10s) { WaitFor(Events.WatchEnds, longest); }
     void WaitFor(const std::vector<TFinished>& endsOf, std::chrono::milliseconds longest)
     {
         const auto until = std::chrono::steady_clock::now() + longest;
