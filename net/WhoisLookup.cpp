@@ -100,6 +100,10 @@ TCheckResult TWhoisLookup::AskOnce(const TWhoisServer& server, const std::string
         (down == FDownUntil.end() || down->second <= Clock::now()) && !FFailedForRun.count(server.Host);
     if (!server.Host.empty() && reachable) {
         result = AskWhois(server, asked, suffix, stop);
+        if (result.Verdict.Kind == TVerdictKind::Available && FalseFreeServiceOf(FFalseFree, server.Host))
+            return Confirmed(std::move(result), server.Host,
+                             server.RdapBase.empty() ? std::nullopt
+                                                     : std::optional(AskRdap(server, asked, stop)));
         // A limit is waited out at the same server; a failure or a registry without data goes to RDAP.
         if (result.Verdict.Kind != TVerdictKind::NotAnswered || result.Verdict.Reason == TNoAnswer::Stopped)
             return result;
@@ -109,7 +113,27 @@ TCheckResult TWhoisLookup::AskOnce(const TWhoisServer& server, const std::string
         result.Answer = server.Host + " cannot be reached; it is asked again a minute after it failed.";
     if (server.RdapBase.empty())
         return result;
-    return AskRdap(server, asked, stop);
+    TCheckResult rdap = AskRdap(server, asked, stop);
+    // The WHOIS server, asked first, gave no verdict: there is no other service to put it to.
+    if (rdap.Verdict.Kind == TVerdictKind::Available &&
+        FalseFreeServiceOf(FFalseFree, HostOf(server.RdapBase)))
+        return Confirmed(std::move(rdap), HostOf(server.RdapBase), std::nullopt);
+    return rdap;
+}
+
+TCheckResult TWhoisLookup::Confirmed(TCheckResult free, const std::string& host,
+                                     std::optional<TCheckResult> other) const
+{
+    const TFalseFreeService& service = *FalseFreeServiceOf(FFalseFree, host);
+    const std::string doubt = host + " " + service.What + " (seen " + service.Seen + ")";
+    if (other &&
+        (other->Verdict.Kind == TVerdictKind::Available || other->Verdict.Kind == TVerdictKind::Registered)) {
+        other->Answer = doubt + ", so " + other->Source + " was asked too:\n\n" + other->Answer;
+        return std::move(*other);
+    }
+    free.Verdict.Note = doubt + ", and no other service of the registry confirmed this \"free\"." +
+                        (free.Verdict.Note.empty() ? "" : " " + free.Verdict.Note);
+    return free;
 }
 
 TCheckResult TWhoisLookup::AskWhois(const TWhoisServer& server, const std::string& asked,

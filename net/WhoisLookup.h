@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "FalseFree.h"
 #include "RdapClient.h"
 #include "ScanRequest.h"
 #include "Verdict.h"
@@ -32,12 +33,14 @@ class TWhoisLookup : public TNameLookup
     // paceFolder: where each server's turns are shared with the user's other processes (the
     // window, command lines, the agent server), so that together they keep its spacing; empty:
     // this lookup's questions alone are spaced. connectTimeoutMs: how long a connect waits with
-    // "Time out if server is unavailable" on.
+    // "Time out if server is unavailable" on. falseFree: the services whose "free" another service
+    // of the registry confirms.
     explicit TWhoisLookup(const std::filesystem::path& paceFolder = {},
-                          int connectTimeoutMs = TWhoisClient::DefaultConnectTimeoutMs)
+                          int connectTimeoutMs = TWhoisClient::DefaultConnectTimeoutMs,
+                          TFalseFreeTable falseFree = KnownFalseFree())
         : FClient(paceFolder.empty() ? paceFolder : paceFolder / "whois"),
           FConnectTimeoutMs(connectTimeoutMs),
-          FRdapPace(paceFolder.empty() ? paceFolder : paceFolder / "rdap")
+          FRdapPace(paceFolder.empty() ? paceFolder : paceFolder / "rdap"), FFalseFree(std::move(falseFree))
     {
         FClient.ConnectTimeoutMs = connectTimeoutMs;
     }
@@ -57,6 +60,10 @@ class TWhoisLookup : public TNameLookup
     TCheckResult AskWhois(const TWhoisServer& server, const std::string& asked, std::string_view suffix,
                           const TStopSignal& stop);
     TCheckResult AskRdap(const TWhoisServer& server, const std::string& asked, const TStopSignal& stop);
+    // A "free" from host, a service known to call registered names free: what the other service
+    // said instead, where it answered; else free, with a note that it is no promise.
+    TCheckResult Confirmed(TCheckResult free, const std::string& host,
+                           std::optional<TCheckResult> other) const;
     // One question to server about domain, at its pace and within its wait: the answer, or the
     // query's end when it failed.
     TQueryResult AskHost(const TWhoisServer& server, std::string_view domain, std::string& answer,
@@ -67,6 +74,7 @@ class TWhoisLookup : public TNameLookup
     int FConnectTimeoutMs;
     TRdapClient FRdap;
     TPacer FRdapPace; // by RDAP host, apart from the WHOIS hosts' pace
+    TFalseFreeTable FFalseFree;
     std::map<std::string, std::chrono::steady_clock::time_point> FDownUntil; // WHOIS hosts
     std::set<std::string> FRefused; // registries that refused the rest of this run
     // WHOIS hosts' failures in a row (no answer, silence, a broken exchange), and the hosts that

@@ -173,6 +173,55 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
     EXPECT_EQ(unknown.Answer, "No registry service is known for .co.uk: not asked.");
 }
 
+// A "free" from a service seen calling registered names free is put to the registry's other
+// service; where none answers, it stays free with a note that it is no promise.
+TEST_F(WhoisLookup, AFreeFromAServiceKnownToLieIsConfirmedElsewhereOrToldAsNoPromise)
+{
+    const TFalseFreeTable falseFree = {{"127.0.0.1", "2026-09", "answered 404 for registered names"}};
+    TWhoisTestServer free({TWhoisTestServer::Answer(Free("a.co.uk"))});
+    TWhoisTestServer silent({TWhoisTestServer::CloseAtOnce()});
+    const std::string registered = R"({"objectClassName":"domain","ldhName":"a.co.uk"})";
+    const struct
+    {
+        const char* what;
+        uint16_t whoisPort;
+        THttpTestServer::TResponse rdap;
+        TVerdictKind kind;
+        bool rdapSource;
+        bool noted;
+    } cases[] = {
+        {"WHOIS free, RDAP registered", free.Port(), THttpTestServer::Reply(200, registered),
+         TVerdictKind::Registered, true, false},
+        {"WHOIS free, RDAP free", free.Port(), THttpTestServer::Reply(404), TVerdictKind::Available, true,
+         false},
+        {"WHOIS free, RDAP fails", free.Port(), THttpTestServer::Reply(500), TVerdictKind::Available, false,
+         true},
+        {"WHOIS silent, RDAP free", silent.Port(), THttpTestServer::Reply(404), TVerdictKind::Available, true,
+         true},
+    };
+    for (const auto& c : cases) {
+        THttpTestServer rdap({c.rdap});
+        TWhoisServer row = Row(c.whoisPort, rdap.Base());
+        row.AnswerWaitMs = 100;
+        TWhoisLookup lookup({}, TWhoisClient::DefaultConnectTimeoutMs, falseFree);
+        TStopSignal stop;
+        const TCheckResult result = lookup.Check("a", ".co.uk", row, stop);
+        EXPECT_EQ(result.Verdict.Kind, c.kind) << c.what;
+        EXPECT_EQ(result.Source.starts_with("RDAP "), c.rdapSource) << c.what;
+        EXPECT_EQ(result.Verdict.Note.find("no other service of the registry confirmed") != std::string::npos,
+                  c.noted)
+            << c.what << ": " << result.Verdict.Note;
+        EXPECT_EQ(rdap.Requests().size(), 1u) << c.what;
+    }
+
+    THttpTestServer rdap({THttpTestServer::Reply(200, registered)});
+    TWhoisLookup trusted({}, TWhoisClient::DefaultConnectTimeoutMs, {});
+    TStopSignal stop;
+    EXPECT_EQ(trusted.Check("a", ".co.uk", Row(free.Port(), rdap.Base()), stop).Verdict.Kind,
+              TVerdictKind::Available);
+    EXPECT_TRUE(rdap.Requests().empty()) << "a service not in the table is taken at its word";
+}
+
 // RDAP questions went out as fast as the service answered, whatever spacing the registry's row set.
 TEST_F(WhoisLookup, RdapQuestionsKeepTheRegistrysSpacing)
 {
