@@ -27,6 +27,7 @@
 
 #include "Animate.h"
 #include "Artwork.h"
+#include "DesktopNotice.h"
 #include "HttpGrabber.h"
 #include "Idn.h"
 #include "MRUList.h"
@@ -41,11 +42,13 @@
 TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
     : QMainWindow(parent), ICMP(setup.IcmpTransport ? std::move(setup.IcmpTransport) : SocketIcmpTransport()),
       FCore(core), FSession(core.Session()), FDataFolder(core.DataFolder()), FCounter(this), FPinger(this),
-      FWordNetReader(this), FOpenUrl(std::move(setup.OpenUrl)),
+      FWordNetReader(this), FOpenUrl(std::move(setup.OpenUrl)), FNotify(std::move(setup.Notify)),
       FVersionFileAddress(setup.VersionFileAddress.empty() ? VersionFileAddress() : setup.VersionFileAddress)
 {
     if (!FOpenUrl)
         FOpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!FNotify)
+        FNotify = NotifyDesktop;
     // The session's events are taken a few times a frame, not one by one: a fast registry settles
     // thousands of names a second, and drawing each on its own would cost more than asking it.
     FDrainTimer.setSingleShot(true);
@@ -139,6 +142,8 @@ void TMainForm::ConnectHandlers()
     On(CheckAgainItem, &QAction::triggered, &TMainForm::CheckAgainItemClick);
     On(WatchItem, &QAction::triggered, &TMainForm::WatchItemClick);
     On(RemoveItem, &QAction::triggered, &TMainForm::RemoveItemClick);
+    On(UnwatchItem, &QAction::triggered, &TMainForm::UnwatchItemClick);
+    On(WatchTimer, &QTimer::timeout, &TMainForm::WatchTimerTimer);
     On(CheckAgainBtn, &QPushButton::clicked, &TMainForm::CheckAgainBtnClick);
     On(ExportBtn, &QToolButton::clicked, &TMainForm::ExportBtnClick);
     On(FilterEdit, &QLineEdit::textChanged, &TMainForm::FilterEditChange);

@@ -30,6 +30,7 @@
 #include "SuffixTable.h"
 #include "Suffixes.h"
 #include "TimeLeft.h"
+#include "WatchList.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -50,6 +51,7 @@ class QSplitter;
 class QTableWidget;
 class QTimer;
 class QToolButton;
+class QTreeWidget;
 class TAnimate;
 class TMRUList;
 class TOptForm;
@@ -68,6 +70,9 @@ struct TMainFormSetup
     std::unique_ptr<TIcmpTransport> IcmpTransport;
     // Where the update check finds the version file; empty means the maker's site.
     std::string VersionFileAddress;
+    // Tells the user of a watched name's change outside the window (summary, body); false when it
+    // could not. None means a desktop notification.
+    std::function<bool(const QString&, const QString&)> Notify;
 };
 
 // What is running; one routine enables the commands from it.
@@ -99,6 +104,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     // Image indexes of "S&tart Scan" while it blinks.
     static constexpr int SearchImageOn = 79;
     static constexpr int SearchImageOff = 80;
+    // How often the watched names are looked over for the ones due to be asked.
+    static constexpr int WatchIntervalMs = 10 * 60 * 1000;
+    // How many changes one notification names before it only counts them.
+    static constexpr std::size_t MaxChangesNamed = 3;
     // How many of the names not answered the status line's hint lists.
     static constexpr std::size_t MaxNamesInHint = 50;
     // How long a hint stays up.
@@ -193,6 +202,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     void Finished(const TFinished& finished) override;
     void InstantSettled(const TSettled& settled) override;
     void InstantFinished(const TFinished& finished) override;
+    void WatchSettled(const TSettled& settled) override;
+    void WatchFinished(const TFinished& finished) override;
     void BatchDone() override;
 
     // The scale the window is drawn at, in percent: what its saved size was measured in.
@@ -266,6 +277,16 @@ class TMainForm : public QMainWindow, private TScanEvents
     void GenerateBtnClick();
     void QuickDomKeyPress();
 
+    // The watch list (mainwebu_watch.cpp): the watched names, asked when due while the program runs.
+    QWidget* CreateWatchList();
+    // Shows the watch list's file as it stands.
+    void ShowWatchList();
+    void WatchItemClick();
+    void UnwatchItemClick();
+    void WatchTimerTimer();
+    // Tells each change once: in a notification, and on the status line.
+    void TellWatchChanges(const std::vector<TWatchChange>& changes);
+
     // The instant search (mainwebu_instant.cpp): the typed name under every favourite suffix.
     QWidget* CreateInstantSearch();
     void InstantDomChange();
@@ -305,7 +326,6 @@ class TMainForm : public QMainWindow, private TScanEvents
     void CopyItemClick();
     void RemoveItemClick();
     void CheckAgainItemClick();
-    void WatchItemClick();
     void CheckAgainBtnClick();
     void CheckAgain(const std::vector<TResultEntry>& entries);
     void ExportBtnClick();
@@ -347,6 +367,8 @@ class TMainForm : public QMainWindow, private TScanEvents
     TBackgroundTask FPinger;
     TBackgroundTask FWordNetReader; // reads WordNet's index before the first keystroke needs it
     std::function<bool(const QUrl&)> FOpenUrl;
+    std::function<bool(const QString&, const QString&)> FNotify;
+    std::vector<TResultEntry> FWatchSettled; // by the watch check in progress
     TActivity FActivity = TActivity::Idle;
     QString FStatusBeforeWait;
     std::string FPingText; // the panel's text during a ping run, in the program's own line ends
@@ -450,6 +472,10 @@ class TMainForm : public QMainWindow, private TScanEvents
     QAction* CheckAgainItem = nullptr;
     QAction* WatchItem = nullptr;
     QAction* RemoveItem = nullptr;
+    QGroupBox* GB7 = nullptr;
+    QTreeWidget* WatchView = nullptr;
+    QAction* UnwatchItem = nullptr;
+    QTimer* WatchTimer = nullptr;
     QSortFilterProxyModel* FFiltered[3] = {}; // LB1, LB2, LB3 while the filter holds text
     TResultListModel* FModels[3] = {};
 

@@ -169,9 +169,10 @@ void TMainForm::CreateControls()
     FilterEdit->setToolTip(QStringLiteral("Shows only the names that contain this text, in every list"));
     // Every pane's share is the user's to change: the lists side by side, the lists against the
     // panel of options and answers.
-    auto* second = Splitter("ListSplit2", Qt::Vertical, {GB2, GB6});
+    auto* second = Splitter("ListSplit2", Qt::Vertical, {GB2, GB6, CreateWatchList()});
     second->setStretchFactor(0, 3);
     second->setStretchFactor(1, 2);
+    second->setStretchFactor(2, 1);
     auto* lists = new QWidget;
     auto* listColumn = new QVBoxLayout(lists);
     listColumn->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,6 @@
 #include "ResultText.h"
 #include "ResultView.h"
 #include "TextBytes.h"
-#include "WatchList.h"
 #include "exportu.h"
 #include "optionu.h"
 
@@ -153,31 +152,6 @@ void TMainForm::RemoveItemClick()
         list.Remove(*row);
     ShowTotals();
     ShowNotAnswered();
-}
-
-// Watched names are asked by the command line's "watch check" (a timer of the user's), so a name
-// watched here is followed whether the window runs or not.
-void TMainForm::WatchItemClick()
-{
-    const TResultList& list = ListOf(FActiveList);
-    const std::vector<std::size_t> rows = SelectedRows(FActiveList);
-    const std::string file = FCore.WatchListFile();
-    std::size_t added = 0;
-    try {
-        TWatchList watch = TWatchList::Load(file);
-        for (const std::size_t row : rows) {
-            const TResultEntry entry = list[row];
-            added += watch.Add(ToAscii(entry.Name).value_or(entry.Name), entry.Suffix, std::time(nullptr));
-        }
-        watch.Save(file);
-    } catch (const std::runtime_error& failure) {
-        TModal::Error(QString::fromLocal8Bit(failure.what()));
-        return;
-    }
-    StatusBar3->setText(
-        QStringLiteral("Watching %1 more %2; \"sollentra-cli watch check\" asks them when due.")
-            .arg(added)
-            .arg(added == 1 ? QStringLiteral("name") : QStringLiteral("names")));
 }
 
 void TMainForm::LB3Click()

@@ -60,6 +60,7 @@ void TMainForm::FormCreate()
         FMovedCaches << QString::fromStdString(moved);
     RemoveUnfinishedSaves(data);
     RestoreResultLists();
+    ShowWatchList();
     FExtraSuffixes = ReadOrReplace(
         [this] {
             return IniCtrl1.ReadStrings(QStringLiteral("ScanSuffixes"), QStringLiteral("S"),

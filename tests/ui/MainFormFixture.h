@@ -108,6 +108,10 @@ class TMainFormTest : public testing::Test
             Opened << url.toString();
             return true;
         };
+        setup.Notify = [this](const QString& summary, const QString& body) {
+            Notices << summary + QStringLiteral(" | ") + body;
+            return true;
+        };
         return std::make_unique<TMainForm>(*Core, std::move(setup));
     }
 
@@ -180,7 +184,8 @@ class TMainFormTest : public testing::Test
     std::deque<TModalAnswer> Answers;
     // Answers the program's own dialogs; without it they are answered from Answers like the rest.
     std::function<TModalAnswer(QDialog&)> OnDialog;
-    QStringList Opened; // the addresses handed to the browser
+    QStringList Opened;  // the addresses handed to the browser
+    QStringList Notices; // the desktop notifications, "summary | body"
     // How the windows made from now on ask the DNS; none: they never do.
     TNsResolverFactory NsResolver;
     // Changes the setup of the cores of the windows made from now on.

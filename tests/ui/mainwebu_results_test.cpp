@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "MainFormFixture.h"
 #include "ResultView.h"
@@ -382,9 +385,12 @@ TEST_F(MainFormResultsTest, ANameANewStageSettlesIsListedWithItsEvidence)
 
 } // namespace
 
-TEST_F(MainFormResultsTest, CtrlWWatchesTheSelectedNamesOnce)
+// Ctrl+W starts watching a row from the state it was just settled in; Delete in the Watch list
+// stops it.
+TEST_F(MainFormResultsTest, CtrlWWatchesTheSelectedNamesOnceFromTheirStateNow)
 {
     RunOver("alpha bravo charlie\n", {Taken()});
+    EXPECT_TRUE(Find<QGroupBox>("GB7")->isHidden()) << "no Watch list while nothing is watched";
     SelectRows("LB1", {0, 2});
     EXPECT_EQ(Item("WatchItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
     Item("WatchItem")->trigger();
@@ -395,4 +401,61 @@ TEST_F(MainFormResultsTest, CtrlWWatchesTheSelectedNamesOnce)
     ASSERT_EQ(watched.Watched().size(), 2u);
     EXPECT_EQ(watched.Watched()[0].Domain(), "alpha.com");
     EXPECT_EQ(watched.Watched()[1].Domain(), "charlie.com");
+    EXPECT_EQ(watched.Watched()[0].State(), "registered");
+    EXPECT_TRUE(watched.Due(std::time(nullptr)).empty()) << "no question for a state just seen";
+
+    auto* view = Find<QTreeWidget>("WatchView");
+    EXPECT_FALSE(Find<QGroupBox>("GB7")->isHidden());
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    EXPECT_EQ(view->topLevelItem(0)->text(0), "alpha.com");
+    EXPECT_EQ(view->topLevelItem(0)->text(1), "registered");
+    EXPECT_EQ(Item("UnwatchItem")->shortcut(), QKeySequence(QKeySequence::Delete));
+    view->topLevelItem(0)->setSelected(true);
+    Item("UnwatchItem")->trigger();
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    EXPECT_EQ(view->topLevelItem(0)->text(0), "charlie.com");
+    EXPECT_EQ(TWatchList::Load(Core->WatchListFile()).Watched().size(), 1u);
+}
+
+// While the window runs, the watched names due are asked of their registry, past the cache; a
+// change is told once, in a notification and in the Watch list, and the file keeps it.
+TEST_F(MainFormResultsTest, TheWindowAsksTheWatchedNamesDueAndTellsAChangeOnce)
+{
+    const std::time_t longAgo = std::time(nullptr) - 3 * TWatchList::Interval;
+    TWatchList list;
+    for (const char* name : {"alpha", "bravo"}) {
+        list.Add(name, ".com", longAgo);
+        TResultEntry taken;
+        taken.Name = name;
+        taken.Suffix = ".com";
+        taken.Kind = TVerdictKind::Registered;
+        list.Record(taken, longAgo);
+    }
+    list.Save(Core->WatchListFile());
+    Restart();
+    EXPECT_EQ(Find<QTreeWidget>("WatchView")->topLevelItemCount(), 2);
+
+    Serve({Free(), Taken()});
+    auto* timer = Find<QTimer>("WatchTimer");
+    timer->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Notices.isEmpty(); }, 10000))
+        << Server->Received().size() << " " << Text("StatusBar3").toStdString();
+    EXPECT_EQ(Server->Received(), (std::vector<std::string>{"alpha.com\r\n", "bravo.com\r\n"}));
+    ASSERT_EQ(Notices.size(), 1);
+    EXPECT_TRUE(Notices[0].startsWith("alpha.com is now available | alpha.com: registered \u2192 available"))
+        << Notices[0].toStdString();
+    auto* view = Find<QTreeWidget>("WatchView");
+    EXPECT_EQ(view->topLevelItem(0)->text(1), "available");
+    EXPECT_TRUE(view->topLevelItem(0)->text(2).startsWith("registered \u2192 available"));
+    EXPECT_EQ(Registered().size() + Available().size(), 0) << "filed in no list";
+
+    // Nothing is due again today: a look asks nothing and tells nothing.
+    timer->start(0);
+    QTest::qWait(200);
+    EXPECT_EQ(Server->Received().size(), 2u);
+    EXPECT_EQ(Notices.size(), 1);
+    EXPECT_EQ(timer->interval(), TMainForm::WatchIntervalMs);
+    const TWatchList kept = TWatchList::Load(Core->WatchListFile());
+    EXPECT_EQ(kept.Watched()[0].State(), "available");
+    EXPECT_EQ(kept.Watched()[1].State(), "registered");
 }
