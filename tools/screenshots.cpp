@@ -6,7 +6,9 @@
 //                           mainform-web.png, mainform-run.png, mainform-results.png, export.png,
 //                           instant-filling.png, instant.png, instant-grid.png and laptop.png (a laptop's
 //                           screen: 1366 x 768, or 1600 x 1000 at twice the scale, with 30-character domains
-//                           in every list) into FOLDER
+//                           in every list), signals.png (the lists wide enough for their signal and
+//                           drop columns) and watch.png (the Watch list after a watched name changed)
+//                           into FOLDER
 // Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
 // draws them in a dark palette.
 #include <QApplication>
@@ -18,14 +20,19 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 #include <iostream>
 
 #include "HttpTestServer.h"
 #include "MRUList.h"
 #include "ResultView.h"
+#include "WatchList.h"
 #include "WhoisTestServer.h"
 #include "WindowPlace.h"
 #include "aboutu.h"
@@ -107,8 +114,9 @@ int main(int argc, char* argv[])
         "   Domain Name: RAKES.NET\r\n   Registry Expiry Date: 2026-11-01T00:00:00Z\r\n"
         "   Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n" +
         endOfRecord;
+    const std::string premium = "Domain not found.\r\nThis name is available as a Premium name.\r\n";
     registry.AnswerFor({{"hoes.com", free},
-                        {"cans.com", free},
+                        {"cans.com", premium},
                         {"rakes.net", redemption},
                         {"Watering.com", "Try again later."},
                         {"rakes.org", free},
@@ -136,6 +144,13 @@ int main(int argc, char* argv[])
     TAppCore core(std::move(setup));
     TMainFormSetup window;
     window.VersionFileAddress = web.Base() + "verno.txt";
+    // No notification service runs on a bare virtual display: what would be shown is printed.
+    QString notice;
+    window.Notify = [&notice](const QString& summary, const QString& body) {
+        notice = summary;
+        std::cout << "notification: " << summary.toStdString() << " | " << body.toStdString() << '\n';
+        return true;
+    };
     TMainForm mainForm(core, std::move(window));
     TAboutBox aboutBox(&mainForm);
     TGinp addressDialog(&mainForm);
@@ -167,10 +182,40 @@ int main(int argc, char* argv[])
     TExportForm exportForm(TListKind::Available, &mainForm);
     saved = saved && Save(exportForm, folder, "export.png");
 
+    // The lists given the width of a wide screen, where every column shows: the signals and the
+    // expected drop among them.
+    const QSize usual = mainForm.size();
+    mainForm.resize(2300, usual.height());
+    mainForm.findChild<QSplitter*>("Panes")->setSizes({1900, 400});
+    mainForm.findChild<QSplitter*>("ListSplit")->setSizes({1000, 900});
+    saved = saved && Save(mainForm, folder, "signals.png");
+    mainForm.resize(usual);
+
+    // rakes.net and hoes.com watched since two days ago, as their rows stood; at the next check
+    // rakes.net has dropped and hoes.com was registered.
+    TWatchList watchList;
+    const std::time_t twoDaysAgo = std::time(nullptr) - 2 * TWatchList::Interval;
+    for (const TResultList* list : {&core.Session().Registered, &core.Session().Available})
+        for (const TResultEntry& entry : list->Entries())
+            if (entry.Domain() == "rakes.net" || entry.Domain() == "hoes.com") {
+                watchList.Add(entry.Name, entry.Suffix, twoDaysAgo);
+                watchList.Record(entry, twoDaysAgo);
+            }
+    watchList.Save(core.WatchListFile());
+    registry.AnswerFor({{"hoes.com", "   Domain Name: HOES.COM\r\n" + endOfRecord}});
+    slowRegistry.AnswerFor({{"rakes.net", free}});
+    mainForm.show();
+    mainForm.findChild<QTimer*>("WatchTimer")->start(0);
+    QElapsedTimer checking;
+    checking.start();
+    while (notice.isEmpty() && checking.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    saved = saved && !notice.isEmpty() && Save(mainForm, folder, "watch.png");
+
     // The instant grid while its registries are still asked, and once every cell has settled.
     registry.AnswerFor({{"garden.dev", free},
                         {"garden.app", free},
-                        {"garden.xyz", "Domain not found.\r\nThis name is available as a Premium name.\r\n"},
+                        {"garden.xyz", premium},
                         {"garden.ai", "Name is reserved by the registry\r\n"},
                         {"egarden.io", free},
                         {"mygarden.ai", free},
