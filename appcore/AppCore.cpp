@@ -29,7 +29,20 @@ QString ChosenDataFolder(const QString& given)
     return folder;
 }
 
-TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, TAppCore* core)
+// The parking services of the program's own list; none where it cannot be read (the program's other
+// files then fail to load too, and say why).
+std::shared_ptr<const TParkingServices> ParkingServices(const QString& programData)
+{
+    try {
+        return std::make_shared<const TParkingServices>(
+            TParkingServices::Load(Utf8(programData + QStringLiteral("/parking.txt"))));
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+}
+
+TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, const QString& programData,
+                           TAppCore* core)
 {
     TSessionSetup session;
     session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
@@ -40,7 +53,7 @@ TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, TApp
     // The stages given, then the DNS: a name known registered costs no DNS question either.
     session.Stages = std::move(setup.Stages);
     if (setup.MakeNsResolver) {
-        session.Stages.push_back(DnsStage(setup.MakeNsResolver));
+        session.Stages.push_back(DnsStage(setup.MakeNsResolver, ParkingServices(programData)));
         session.DelegationCheck = DelegationCheck(setup.MakeNsResolver);
     }
     session.FetchPage = PageTextFetcher(setup.Agent);
@@ -88,7 +101,7 @@ TAppCore::TAppCore(TAppCoreSetup setup, QObject* parent)
       FProgramData(setup.ProgramData.isEmpty() ? InstalledProgramData() : setup.ProgramData),
       FWordNetFolder(setup.WordNetFolder), FBaseTable(setup.WhoisServers),
       FSuffixSources(setup.SuffixSources), FAsksDns(bool(setup.MakeNsResolver)),
-      FSession(SessionSetup(setup, FDataFolder, this))
+      FSession(SessionSetup(setup, FDataFolder, FProgramData, this))
 {
     if (FSuffixSources) {
         FPublicSuffixes = ReadPublicSuffixFile(FSuffixSources->PublicSuffixFile);

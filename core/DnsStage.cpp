@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <system_error>
 
-#include "Parking.h"
-
 namespace {
 // The evidence of a name the DNS shows delegated to servers; parked where they are a parking or
 // sales service's.
 std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question,
                                                     const std::vector<std::string>& servers,
-                                                    const std::string& forSale)
+                                                    const std::string& forSale,
+                                                    const TParkingServices& parking)
 {
     auto result = std::make_shared<TCheckResult>();
     result->Verdict.Kind = TVerdictKind::Registered;
@@ -28,7 +27,7 @@ std::shared_ptr<const TCheckResult> DelegatedResult(const TQuestion& question,
         return result;
     }
     for (const std::string& server : servers)
-        if (const std::string_view service = ParkingServiceOf(server); !service.empty()) {
+        if (const std::string_view service = parking.Of(server); !service.empty()) {
             result->Signals.Kind = TSignal::Parked;
             result->Signals.Detail = "its name server " + server + " is " + std::string(service) + "'s";
             break;
@@ -79,10 +78,12 @@ TDelegationCheckFactory DelegationCheck(TNsResolverFactory resolver)
     };
 }
 
-TStageFactory DnsStage(TNsResolverFactory resolver)
+TStageFactory DnsStage(TNsResolverFactory resolver, std::shared_ptr<const TParkingServices> parking)
 {
-    return [resolver = std::move(resolver)](TCommandRun& run,
-                                            TStageLinks links) -> std::unique_ptr<TCheckStage> {
+    if (!parking)
+        parking = std::make_shared<const TParkingServices>();
+    return [resolver = std::move(resolver), parking](TCommandRun& run,
+                                                     TStageLinks links) -> std::unique_ptr<TCheckStage> {
         if (!run.Options.DnsFirst)
             return nullptr;
         std::unique_ptr<TNsResolver> asking = resolver();
@@ -90,12 +91,13 @@ TStageFactory DnsStage(TNsResolverFactory resolver)
             links.Status("The DNS has no servers to ask here: every name goes to its registry.");
             return nullptr;
         }
-        return std::make_unique<TDnsStage>(std::move(asking), run, std::move(links));
+        return std::make_unique<TDnsStage>(std::move(asking), run, std::move(links), parking);
     };
 }
 
-TDnsStage::TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links)
-    : FResolver(std::move(resolver)), FRun(run), FLinks(std::move(links)),
+TDnsStage::TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links,
+                     std::shared_ptr<const TParkingServices> parking)
+    : FResolver(std::move(resolver)), FRun(run), FLinks(std::move(links)), FParking(std::move(parking)),
       FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (FWake < 0)
@@ -252,7 +254,7 @@ void TDnsStage::HandDecided()
     for (std::size_t i = 0; i < decided.size(); ++i) {
         TQuestion question = std::move(decided[i]->Question);
         if (decided[i]->Answer == TNsAnswer::Delegated)
-            question.Settled = DelegatedResult(question, decided[i]->Servers, decided[i]->ForSale);
+            question.Settled = DelegatedResult(question, decided[i]->Servers, decided[i]->ForSale, *FParking);
         else if (!decided[i]->Passed)
             question.Seen = decided[i]->Answer == TNsAnswer::NotDelegated ? "the DNS names no name servers"
                                                                           : "the DNS did not answer";

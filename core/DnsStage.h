@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "CheckStage.h"
+#include "Parking.h"
 #include "RegistryWorker.h"
 #include "Wait.h"
 
@@ -56,8 +57,9 @@ using TNsResolverFactory = std::function<std::unique_ptr<TNsResolver>()>;
 // Checks for the registries' workers, each asking through a resolver of its own.
 TDelegationCheckFactory DelegationCheck(TNsResolverFactory resolver);
 
-// The DNS stage of the runs that ask the DNS first, asking through the resolvers resolver makes.
-TStageFactory DnsStage(TNsResolverFactory resolver);
+// The DNS stage of the runs that ask the DNS first, asking through the resolvers resolver makes;
+// a taken name is parked where its name servers are one of parking's services (none: never).
+TStageFactory DnsStage(TNsResolverFactory resolver, std::shared_ptr<const TParkingServices> parking = {});
 
 class TDnsStage : public TCheckStage
 {
@@ -69,7 +71,8 @@ class TDnsStage : public TCheckStage
     static constexpr int SilentLimit = 20;
 
     // The stage keeps run's DnsFrontLine; it says once, through links, that the DNS stopped answering.
-    TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links);
+    TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links,
+              std::shared_ptr<const TParkingServices> parking);
     ~TDnsStage() override;
     TDnsStage(const TDnsStage&) = delete;
     TDnsStage& operator=(const TDnsStage&) = delete;
@@ -98,6 +101,7 @@ class TDnsStage : public TCheckStage
     std::unique_ptr<TNsResolver> FResolver;
     TCommandRun& FRun;
     TStageLinks FLinks;
+    std::shared_ptr<const TParkingServices> FParking;
     int FSilentInRow = 0; // the stage's thread alone
     bool FDeaf = false;   // the DNS stopped answering: questions pass unasked
     int FWake;            // an eventfd: a question came, or the feeder closed

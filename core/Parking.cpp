@@ -1,45 +1,52 @@
 #include "Parking.h"
 
-#include <iterator>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
 
+#include "SafeFile.h"
 #include "myutils.h"
 
-namespace {
-struct TParkingService
+TParkingServices TParkingServices::Parse(std::string_view text)
 {
-    std::string_view Domain; // the name servers are this domain or below it
-    std::string_view Name;
-};
+    TParkingServices services;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (const std::size_t comment = line.find('#'); comment != std::string::npos)
+            line.erase(comment);
+        std::istringstream fields(line);
+        std::string domain, name;
+        if (!(fields >> domain) || !std::getline(fields >> std::ws, name) || name.empty())
+            continue;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+            name.pop_back();
+        services.FServices.emplace_back(LowerCase(domain), name);
+    }
+    return services;
+}
 
-// As the services named their name servers in 2026; a service that moves its servers is missed,
-// never a name wrongly called parked.
-constexpr TParkingService ParkingServices[] = {
-    {"sedoparking.com", "Sedo"},
-    {"parkingcrew.net", "ParkingCrew"},
-    {"bodis.com", "Bodis"},
-    {"above.com", "Above.com"},
-    {"dan.com", "Dan.com"},
-    {"afternic.com", "Afternic"},
-    {"hugedomains.com", "HugeDomains"},
-    {"undeveloped.com", "Undeveloped"},
-    {"parklogic.com", "ParkLogic"},
-    {"uniregistrymarket.link", "Uniregistry Market"},
-    {"domainmarket.com", "DomainMarket"},
-    {"park.do", "Park.do"},
-};
-} // namespace
+TParkingServices TParkingServices::Load(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        ThrowFileError("Cannot read the list of parking services", fileName, errno);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return Parse(text.str());
+}
 
-std::string_view ParkingServiceOf(std::string_view host)
+std::string_view TParkingServices::Of(std::string_view host) const
 {
     if (host.ends_with('.'))
         host.remove_suffix(1);
-    for (const TParkingService& service : ParkingServices) {
-        if (host.size() < service.Domain.size())
+    for (const auto& [domain, name] : FServices) {
+        if (host.size() < domain.size())
             continue;
-        const std::string_view tail = host.substr(host.size() - service.Domain.size());
-        if (EqualNoCase(tail, service.Domain) &&
+        const std::string_view tail = host.substr(host.size() - domain.size());
+        if (EqualNoCase(tail, domain) &&
             (host.size() == tail.size() || host[host.size() - tail.size() - 1] == '.'))
-            return service.Name;
+            return name;
     }
     return {};
 }

@@ -98,7 +98,9 @@ class DnsFirstRun : public testing::Test
     {
         std::filesystem::create_directories(Folder);
         TSessionSetup setup = RegistrySetup();
-        setup.Stages = {DnsStage([this] { return MakeNsResolver(Dns.Address(), 300, 1); })};
+        setup.Stages = {DnsStage(
+            [this] { return MakeNsResolver(Dns.Address(), 300, 1); },
+            std::make_shared<const TParkingServices>(TParkingServices::Parse("sedoparking.com Sedo\n")))};
         setup.DelegationCheck = DelegationCheck([this] { return MakeNsResolver(Dns.Address(), 300, 1); });
         setup.Wake = [this] {
             const std::lock_guard lock(FLock);

@@ -140,18 +140,23 @@ TEST(DropRules, TheDaysANameIsExpectedToDrop)
 
 TEST(Signals, AParkingServiceIsKnownByItsNameServersDomain)
 {
+    const TParkingServices services = TParkingServices::Load(SOLLENTRA_DATA_DIR "/parking.txt");
     const struct
     {
         const char* host;
         const char* service;
     } cases[] = {
-        {"ns1.sedoparking.com", "Sedo"},
-        {"NS2.SEDOPARKING.COM.", "Sedo"},
-        {"sedoparking.com", "Sedo"},
-        {"ns1.notsedoparking.com", ""},
-        {"ns1.sedoparking.com.evil.example", ""},
+        {"ns1.sedoparking.com", "Sedo"}, {"NS2.SEDOPARKING.COM.", "Sedo"},
+        {"sedoparking.com", "Sedo"},     {"ns1.uniregistrymarket.link", "Uniregistry Market"},
+        {"ns1.notsedoparking.com", ""},  {"ns1.sedoparking.com.evil.example", ""},
         {"ns1.hosting.example", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParkingServiceOf(c.host), c.service) << c.host;
+        EXPECT_EQ(services.Of(c.host), c.service) << c.host;
+
+    const TParkingServices edited =
+        TParkingServices::Parse("# a comment\r\nBODIS.com  Bodis  # theirs\r\nnameless.example\n\n");
+    EXPECT_EQ(edited.Of("ns1.bodis.com"), "Bodis") << "any case, comments and CRs";
+    EXPECT_EQ(edited.Of("ns1.nameless.example"), "") << "a line without a name is skipped";
+    EXPECT_THROW(TParkingServices::Load(SOLLENTRA_DATA_DIR "/no-such-file.txt"), std::runtime_error);
 }
