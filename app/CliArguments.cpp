@@ -224,3 +224,15 @@ std::optional<TScanOptions> ReadOptions(const QCommandLineParser& parser, TScanO
     options.Sort = false;
     return options;
 }
+
+std::optional<std::pair<std::string, std::string>> SplitDomain(const std::string& domain,
+                                                               const TWhoisServerTable& table)
+{
+    const std::optional<std::string> ascii = ToAscii(domain);
+    if (!ascii)
+        return std::nullopt;
+    const std::size_t dot = ascii->find('.');
+    if (dot == std::string::npos || dot == 0 || !table.count(ascii->substr(dot)))
+        return std::nullopt;
+    return std::pair{ascii->substr(0, dot), ascii->substr(dot)};
+}

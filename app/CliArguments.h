@@ -39,3 +39,6 @@ std::vector<std::string> SplitList(const QStringList& values);
 // The options of check and ideas, over the settings' own; nullopt with why for a bad value.
 std::optional<TScanOptions> ReadOptions(const QCommandLineParser& parser, TScanOptions options,
                                         std::string& why);
+// domain as a name and a suffix the table knows, both in ASCII form: the suffix after its first label.
+std::optional<std::pair<std::string, std::string>> SplitDomain(const std::string& domain,
+                                                               const TWhoisServerTable& table);

@@ -15,19 +15,6 @@
 #include "WatchList.h"
 
 namespace {
-// domain as a name and a suffix the table knows: the longest suffix that leaves one label.
-std::optional<std::pair<std::string, std::string>> SplitDomain(const std::string& domain,
-                                                               const TWhoisServerTable& table)
-{
-    const std::optional<std::string> ascii = ToAscii(domain);
-    if (!ascii)
-        return std::nullopt;
-    const std::size_t dot = ascii->find('.');
-    if (dot == std::string::npos || dot == 0 || !table.count(ascii->substr(dot)))
-        return std::nullopt;
-    return std::pair{ascii->substr(0, dot), ascii->substr(dot)};
-}
-
 std::string Day(std::time_t time)
 {
     return IsoTime(time).substr(0, 10);

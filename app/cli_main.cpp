@@ -19,6 +19,7 @@
 #include "CliArguments.h"
 #include "CliCheck.h"
 #include "CliIdeas.h"
+#include "CliMcp.h"
 #include "CliWatch.h"
 #include "Ideas.h"
 #include "Idn.h"
@@ -293,6 +294,8 @@ int main(int argc, char* argv[])
         "  watch list                       the watched domains and their states\n"
         "  watch check                      ask the watched domains that are due; 3 when one changed\n"
         "  watch calendar [FILE]            the predicted drops as an iCalendar file\n"
+        "  mcp                              serve the checks to an AI assistant (Model Context Protocol) "
+        "over standard input and output\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
         "Exit status: 0 every domain settled (watch check: nothing changed), 1 some not answered, 2 bad "
@@ -301,7 +304,7 @@ int main(int argc, char* argv[])
         "closed by its reader.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("command", "check, search, ideas, watch, suffixes or update-suffixes");
+    parser.addPositionalArgument("command", "check, search, ideas, watch, mcp, suffixes or update-suffixes");
     parser.addOptions({
         {{"s", "suffix"},
          "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com; for "
@@ -354,7 +357,7 @@ int main(int argc, char* argv[])
     }
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return Usage("name a command: check, search, ideas, watch, suffixes or update-suffixes");
+        return Usage("name a command: check, search, ideas, watch, mcp, suffixes or update-suffixes");
     const QString command = arguments.takeFirst();
     if (command == "check" || command == "search")
         return Check(parser, arguments, command == "search");
@@ -362,6 +365,8 @@ int main(int argc, char* argv[])
         return Ideas(parser, arguments);
     if (command == "watch")
         return Watch(parser, arguments);
+    if (command == "mcp")
+        return Mcp(parser, arguments);
     if (!arguments.isEmpty())
         return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
     if (command == "suffixes")

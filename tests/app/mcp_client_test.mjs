@@ -1,0 +1,224 @@
+// The agent server driven by the official MCP TypeScript SDK's client over standard input and
+// output, against a WHOIS registry of the test's own on loopback: the tools and their schemas, each
+// tool's call, progress as domains settle, a cancelled call, and malformed requests that leave the
+// server up.
+//   node mcp_client_test.mjs SOLLENTRA-CLI      (SOLLENTRA_MCP_SDK: a folder where the SDK is installed)
+// Exits 77 (skipped) without the SDK.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync, existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+const cli = process.argv[2];
+const sdkFolder = process.env.SOLLENTRA_MCP_SDK;
+if (!sdkFolder || !existsSync(path.join(sdkFolder, 'node_modules/@modelcontextprotocol/sdk'))) {
+  console.log('skipped: SOLLENTRA_MCP_SDK names no folder with @modelcontextprotocol/sdk installed');
+  process.exit(77);
+}
+const require = createRequire(path.join(sdkFolder, 'package.json'));
+const { Client } = require('@modelcontextprotocol/sdk/client/index.js');
+const { StdioClientTransport } = require('@modelcontextprotocol/sdk/client/stdio.js');
+
+// The registry: names in free are free, every other is taken; .net answers slowly.
+const free = new Set(['alpha.com', 'alpha.net', 'sunbird.com']);
+const asked = [];
+const registry = net.createServer((socket) => {
+  let question = '';
+  socket.on('data', (bytes) => {
+    question += bytes;
+    if (!question.includes('\n')) return;
+    const domain = question.trim().toLowerCase();
+    asked.push(domain);
+    const answer = free.has(domain) ? `No match for "${domain.toUpperCase()}".\r\n`
+                                    : `   Domain Name: ${domain.toUpperCase()}\r\n`;
+    setTimeout(() => socket.end(answer + '>>> Last update of whois database: 2026-12-14T00:00:00Z <<<\r\n'),
+               domain.endsWith('.net') ? 40 : 0);
+  });
+  socket.on('error', () => {});
+});
+await new Promise((resolve) => registry.listen(0, '127.0.0.1', resolve));
+const port = registry.address().port;
+
+const home = mkdtempSync(path.join(os.tmpdir(), 'sollentra-mcp-'));
+writeFileSync(path.join(home, 'Sollentra.ini'),
+              `[Servers]\nwhois.com=127.0.0.1:${port}\nrdap.com=\nspacing.com=0\n` +
+              `whois.net=127.0.0.1:${port}\nrdap.net=\nspacing.net=0\n`);
+const environment = { ...process.env, XDG_CONFIG_HOME: home, XDG_DATA_HOME: path.join(home, 'data') };
+delete environment.DISPLAY;
+
+async function connect() {
+  const client = new Client({ name: 'sollentra-test', version: '1.0.0' });
+  await client.connect(new StdioClientTransport({ command: cli, args: ['mcp', '--no-dns'], env: environment,
+                                                  stderr: 'ignore' }));
+  return client;
+}
+
+const failures = [];
+async function test(name, body) {
+  try {
+    await body();
+    console.log(`ok: ${name}`);
+  } catch (error) {
+    failures.push(name);
+    console.log(`FAILED: ${name}\n${error.stack}`);
+  }
+}
+
+const client = await connect();
+
+await test('every tool is listed with an input and an output schema', async () => {
+  const { tools } = await client.listTools();
+  assert.deepEqual(tools.map((tool) => tool.name).sort(),
+                   ['check_domains', 'search_name', 'suffix_info', 'suggest_names', 'watch']);
+  for (const tool of tools) {
+    assert.equal(tool.inputSchema.type, 'object', tool.name);
+    assert.equal(tool.outputSchema.type, 'object', tool.name);
+  }
+});
+
+await test('check_domains settles each domain with its evidence, as progress and as its result', async () => {
+  const progress = [];
+  const result = await client.callTool(
+    { name: 'check_domains', arguments: { domains: ['alpha.com', 'bravo.com', 'nodot', 'alpha.net'] } },
+    undefined, { onprogress: (notice) => progress.push(notice) });
+  const rows = result.structuredContent.results;
+  assert.deepEqual(rows.map((row) => `${row.domain} ${row.verdict}`).sort(),
+                   ['alpha.com available', 'alpha.net available', 'bravo.com registered']);
+  assert.equal(rows[0].source, '127.0.0.1');
+  assert.match(rows[0].checked_at, /^20\d\d-\d\d-\d\dT/);
+  assert.deepEqual(result.structuredContent.skipped, ['nodot']);
+  assert.equal(progress.length, 3);
+  assert.equal(progress[2].total, 3);
+  assert.ok(progress.some((notice) => notice.message === 'bravo.com registered'), JSON.stringify(progress));
+
+  const names = await client.callTool({ name: 'check_domains',
+                                        arguments: { names: ['sunbird'], suffixes: ['com', '.net'] } });
+  assert.deepEqual(names.structuredContent.results.map((row) => `${row.domain} ${row.verdict}`).sort(),
+                   ['sunbird.com available', 'sunbird.net registered']);
+});
+
+await test('search_name shows the name under each suffix asked', async () => {
+  const result = await client.callTool({ name: 'search_name', arguments: { name: 'alpha', suffixes: ['.com', '.net'] } });
+  assert.equal(result.structuredContent.name, 'alpha');
+  assert.deepEqual(result.structuredContent.results.map((row) => `${row.domain} ${row.verdict}`).sort(),
+                   ['alpha.com available', 'alpha.net available']);
+});
+
+await test('suggest_names makes ranked ideas, and checks them when asked', async () => {
+  const ideas = await client.callTool({ name: 'suggest_names',
+                                        arguments: { words: ['sun'], generators: ['affixes'], count: 5 } });
+  assert.equal(ideas.structuredContent.ideas.length, 5);
+  assert.equal(ideas.structuredContent.ideas[0].generator, 'affixes');
+  const before = asked.length;
+  const checked = await client.callTool({ name: 'suggest_names',
+                                          arguments: { words: ['sun'], generators: ['affixes'], count: 3,
+                                                       suffixes: ['.com'], check: true } });
+  assert.equal(checked.structuredContent.results.length, 3);
+  assert.equal(asked.length - before, 3);
+});
+
+await test('suffix_info names the registry, and an unknown suffix is an error the model can act on', async () => {
+  const info = await client.callTool({ name: 'suffix_info', arguments: { suffix: '.com' } });
+  assert.equal(info.structuredContent.registry, `127.0.0.1:${port}`);
+  assert.deepEqual(info.structuredContent.services, [{ protocol: 'whois', address: `127.0.0.1:${port}` }]);
+  const unknown = await client.callTool({ name: 'suffix_info', arguments: { suffix: '.comm' } });
+  assert.equal(unknown.isError, true);
+  assert.match(unknown.content[0].text, /unknown suffix \.comm; did you mean \.com\?/);
+});
+
+await test('watch adds, lists and removes domains in the user\'s watch list', async () => {
+  const added = await client.callTool({ name: 'watch', arguments: { action: 'add', domains: ['alpha.com', 'x'] } });
+  assert.deepEqual(added.structuredContent.watched.map((item) => item.domain), ['alpha.com']);
+  assert.equal(added.structuredContent.refused.length, 1);
+  const removed = await client.callTool({ name: 'watch', arguments: { action: 'remove', domains: ['alpha.com'] } });
+  assert.deepEqual(removed.structuredContent.watched, []);
+});
+
+await test('a cancelled call asks nothing more, and the next is answered', async () => {
+  const domains = Array.from({ length: 200 }, (_, i) => `slow${i}.net`);
+  const cancel = new AbortController();
+  const call = client.callTool({ name: 'check_domains', arguments: { domains, dns_first: false } }, undefined, {
+    signal: cancel.signal,
+    onprogress: () => cancel.abort(),
+  });
+  await assert.rejects(call);
+  const askedAtCancel = asked.filter((domain) => domain.startsWith('slow')).length;
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const askedAfter = asked.filter((domain) => domain.startsWith('slow')).length;
+  assert.ok(askedAfter <= askedAtCancel + 2, `${askedAtCancel} asked at the cancel, ${askedAfter} after`);
+  assert.ok(askedAfter < 20, `${askedAfter} of 200 asked`);
+  const next = await client.callTool({ name: 'check_domains', arguments: { domains: ['alpha.com'] } });
+  assert.equal(next.structuredContent.results[0].verdict, 'available');
+});
+
+await client.close();
+
+// Malformed requests, written as they come: a JSON-RPC error each, and the server answers the next.
+await test('malformed requests are answered with errors and the server stays up', async () => {
+  const server = spawn(cli, ['mcp', '--no-dns'], { env: environment, stdio: ['pipe', 'pipe', 'ignore'] });
+  const answers = new Map();
+  let pending = '';
+  const waiters = [];
+  server.stdout.on('data', (bytes) => {
+    pending += bytes;
+    let end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      const message = JSON.parse(pending.slice(0, end));
+      pending = pending.slice(end + 1);
+      answers.set(JSON.stringify(message.id ?? null) + ':' + answers.size, message);
+      waiters.splice(0).forEach((wake) => wake());
+    }
+  });
+  const waitFor = async (count) => {
+    const deadline = Date.now() + 15000;
+    while (answers.size < count && Date.now() < deadline)
+      await new Promise((resolve) => { waiters.push(resolve); setTimeout(resolve, 100); });
+    return [...answers.values()];
+  };
+  const call = (id, name, args) => JSON.stringify({ jsonrpc: '2.0', id, method: 'tools/call',
+                                                    params: { name, arguments: args } });
+  const cases = [
+    ['bad JSON', '{"jsonrpc": "2.0", "id": 1, "method":', -32700],
+    ['a batch', '[{"jsonrpc": "2.0", "id": 2, "method": "ping"}]', -32600],
+    ['no jsonrpc member', '{"id": 3, "method": "ping"}', -32600],
+    ['unknown method', '{"jsonrpc": "2.0", "id": 4, "method": "frobnicate"}', -32601],
+    ['unknown tool', call(5, 'frobnicate', {}), -32602],
+    ['wrong type', call(6, 'check_domains', { domains: 'alpha.com' }), -32602],
+    ['wrong item type', call(7, 'check_domains', { domains: [1, 2] }), -32602],
+    ['no arguments it needs', call(8, 'search_name', {}), -32602],
+    ['a 10 MB request', call(9, 'check_domains', { domains: ['x'.repeat(10 * 1024 * 1024)] }), -32600],
+  ];
+  for (const [, line] of cases)
+    server.stdin.write(line + '\n');
+  let messages = await waitFor(cases.length);
+  assert.equal(messages.length, cases.length);
+  cases.forEach(([what, , code], i) => assert.equal(messages[i].error?.code, code, what));
+
+  // A hundred calls at once: the quick ones all answered, those that wait for the registries up to
+  // the server's room, the rest refused.
+  answers.clear();
+  for (let i = 0; i < 100; ++i)
+    server.stdin.write(call(100 + i, 'suffix_info', { suffix: '.com' }) + '\n');
+  for (let i = 0; i < 100; ++i)
+    server.stdin.write(call(200 + i, 'check_domains', { domains: [`many${i}.com`] }) + '\n');
+  server.stdin.write('{"jsonrpc": "2.0", "id": "last", "method": "ping"}\n');
+  messages = await waitFor(201);
+  assert.equal(messages.length, 201);
+  assert.equal(messages.filter((m) => m.id >= 100 && m.id < 200 && m.result).length, 100);
+  const checks = messages.filter((m) => m.id >= 200 && m.id < 300);
+  const refused = checks.filter((m) => m.error?.code === -32000).length;
+  assert.ok(refused > 0 && refused < 100, `${refused} refused`);
+  assert.equal(checks.filter((m) => m.result).length, 100 - refused);
+  assert.deepEqual(messages.find((m) => m.id === 'last').result, {});
+  server.stdin.end();
+  await new Promise((resolve) => server.on('exit', resolve));
+});
+
+registry.close();
+if (failures.length) {
+  console.log(`${failures.length} failed: ${failures.join('; ')}`);
+  process.exit(1);
+}
