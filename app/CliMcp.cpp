@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <iostream>
 #include <unistd.h>
 
 #include "CliArguments.h"
+#include "CliCheck.h"
+#include "McpHttp.h"
 #include "McpServer.h"
 
 namespace {
@@ -80,6 +85,43 @@ class TStdioTransport : public QObject
     std::string FLine;
     bool FTooLong = false;
 };
+// "127.0.0.1:8080" as a socket address; none for anything else.
+std::optional<sockaddr_in> ListenAddress(const std::string& given)
+{
+    const std::size_t colon = given.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    const std::string port = given.substr(colon + 1);
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(port.c_str(), &end, 10);
+    if (port.empty() || *end || number > 65535 ||
+        ::inet_pton(AF_INET, given.substr(0, colon).c_str(), &address.sin_addr) != 1)
+        return std::nullopt;
+    address.sin_port = htons(std::uint16_t(number));
+    return address;
+}
+
+// The event loop until SIGINT or SIGTERM, which end the server as the end of its input does.
+int ExecInterruptible()
+{
+    static int SignalPipe[2] = {-1, -1};
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return QCoreApplication::exec();
+    QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = [](int) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+    };
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    return QCoreApplication::exec();
+}
 } // namespace
 
 int Mcp(const QCommandLineParser& parser, const QStringList& arguments)
@@ -96,6 +138,27 @@ int Mcp(const QCommandLineParser& parser, const QStringList& arguments)
     // Standard output is the protocol's: what the settings could not give goes to standard error.
     Warn(warnings);
     TMcpServer server(core);
-    TStdioTransport transport(server);
-    return QCoreApplication::exec();
+    if (!parser.isSet("http")) {
+        TStdioTransport transport(server);
+        return QCoreApplication::exec();
+    }
+    const std::optional<sockaddr_in> address = ListenAddress(Local(parser.value("http")));
+    if (!address)
+        return Usage("--http takes ADDRESS:PORT, an IPv4 address and a port, not " +
+                     Local(parser.value("http")));
+    if (ntohl(address->sin_addr.s_addr) >> 24 != 127 && !parser.isSet("listen-any"))
+        return Usage("--http listens on loopback (127.0.0.1) only; another address needs --listen-any");
+    try {
+        const std::string tokenFile = Local(core.DataFolder()) + "/mcp-token";
+        TMcpHttpTransport transport(server, *address, McpToken(tokenFile));
+        char host[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &address->sin_addr, host, sizeof host);
+        std::cerr << "sollentra-cli: serving MCP at http://" << host << ":" << transport.Port()
+                  << TMcpHttpTransport::EndpointPath << " with the bearer token in " << tokenFile
+                  << std::endl;
+        return ExecInterruptible();
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    }
 }

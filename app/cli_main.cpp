@@ -294,8 +294,8 @@ int main(int argc, char* argv[])
         "  watch list                       the watched domains and their states\n"
         "  watch check                      ask the watched domains that are due; 3 when one changed\n"
         "  watch calendar [FILE]            the predicted drops as an iCalendar file\n"
-        "  mcp                              serve the checks to an AI assistant (Model Context Protocol) "
-        "over standard input and output\n"
+        "  mcp [--http ADDRESS:PORT]        serve the checks to an AI assistant (Model Context Protocol) "
+        "over standard input and output, or HTTP\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
         "Exit status: 0 every domain settled (watch check: nothing changed), 1 some not answered, 2 bad "
@@ -344,6 +344,12 @@ int main(int argc, char* argv[])
          "N"},
         {"with", "ideas: combine the words with the words of FILE.", "FILE"},
         {"yes", "ideas: run a pattern that makes more than 100000 names."},
+        {"http",
+         "mcp: serve Streamable HTTP at ADDRESS:PORT (loopback only unless --listen-any; port 0 picks one) "
+         "instead of standard input and output; every request needs the bearer token kept in the data "
+         "folder's mcp-token.",
+         "ADDRESS:PORT"},
+        {"listen-any", "mcp: let --http listen on an address other than loopback."},
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return Usage(Local(parser.errorText()));

@@ -6,7 +6,7 @@
 // Exits 77 (skipped) without the SDK.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, existsSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import os from 'node:os';
@@ -21,6 +21,7 @@ if (!sdkFolder || !existsSync(path.join(sdkFolder, 'node_modules/@modelcontextpr
 const require = createRequire(path.join(sdkFolder, 'package.json'));
 const { Client } = require('@modelcontextprotocol/sdk/client/index.js');
 const { StdioClientTransport } = require('@modelcontextprotocol/sdk/client/stdio.js');
+const { StreamableHTTPClientTransport } = require('@modelcontextprotocol/sdk/client/streamableHttp.js');
 
 // The registry: names in free are free, every other is taken; .net answers slowly.
 const free = new Set(['alpha.com', 'alpha.net', 'sunbird.com']);
@@ -215,6 +216,58 @@ await test('malformed requests are answered with errors and the server stays up'
   assert.deepEqual(messages.find((m) => m.id === 'last').result, {});
   server.stdin.end();
   await new Promise((resolve) => server.on('exit', resolve));
+});
+
+// Over Streamable HTTP on loopback: the same tools, each request with the token of the data folder.
+await test('over HTTP the tools answer with the token, and nothing answers without it', async () => {
+  const server = spawn(cli, ['mcp', '--no-dns', '--http', '127.0.0.1:0'], { env: environment,
+                                                                           stdio: ['ignore', 'ignore', 'pipe'] });
+  try {
+    let said = '';
+    const endpoint = await new Promise((resolve, reject) => {
+      server.stderr.on('data', (bytes) => {
+        said += bytes;
+        const found = said.match(/serving MCP at (http:\/\/127\.0\.0\.1:\d+\/mcp)/);
+        if (found) resolve(found[1]);
+      });
+      server.on('exit', () => reject(new Error(`the server ended: ${said}`)));
+    });
+    const tokenFile = path.join(home, 'data', 'Sollentra', 'mcp-token');
+    assert.equal(statSync(tokenFile).mode & 0o777, 0o600);
+    const token = readFileSync(tokenFile, 'utf8').trim();
+    assert.match(token, /^[0-9a-f]{64}$/);
+
+    const http = new Client({ name: 'sollentra-test', version: '1.0.0' });
+    await http.connect(new StreamableHTTPClientTransport(new URL(endpoint), {
+      requestInit: { headers: { Authorization: `Bearer ${token}` } } }));
+    const { tools } = await http.listTools();
+    assert.equal(tools.length, 5);
+    const progress = [];
+    const result = await http.callTool({ name: 'check_domains', arguments: { domains: ['alpha.com', 'bravo.com'] } },
+                                       undefined, { onprogress: (notice) => progress.push(notice) });
+    assert.deepEqual(result.structuredContent.results.map((row) => `${row.domain} ${row.verdict}`),
+                     ['alpha.com available', 'bravo.com registered']);
+    assert.equal(progress.length, 2);
+    await http.close();
+
+    const ping = JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'ping' });
+    const headers = { 'Content-Type': 'application/json', Accept: 'application/json, text/event-stream' };
+    for (const authorization of [undefined, 'Bearer wrong', `Basic ${token}`]) {
+      const refused = await fetch(endpoint, { method: 'POST', body: ping,
+                                              headers: authorization ? { ...headers, Authorization: authorization }
+                                                                     : headers });
+      assert.equal(refused.status, 401, String(authorization));
+    }
+    const foreign = await fetch(endpoint, { method: 'POST', body: ping,
+                                            headers: { ...headers, Authorization: `Bearer ${token}`,
+                                                       Origin: 'http://evil.example' } });
+    assert.equal(foreign.status, 403);
+  } finally {
+    server.kill('SIGTERM');
+  }
+  const elsewhere = spawn(cli, ['mcp', '--http', '0.0.0.0:0'], { env: environment, stdio: 'ignore' });
+  const status = await new Promise((resolve) => elsewhere.on('exit', resolve));
+  assert.equal(status, 2, 'another address than loopback needs --listen-any');
 });
 
 registry.close();
