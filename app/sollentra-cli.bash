@@ -8,16 +8,16 @@ _sollentra_cli()
         --ignore-way) COMPREPLY=($(compgen -W "begin end anywhere" -- "$current")); return ;;
         --output|-o|--with) COMPREPLY=($(compgen -f -- "$current")); return ;;
         --generator|-g) COMPREPLY=($(compgen -W "affixes combine synonyms hacks mutations patterns inventions" -- "$current")); return ;;
-        --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url|--count|--seed) return ;;
+        --suffix|-s|--name|-n|--min|--max|--ignore|--dns-server|--filter|--bootstrap-url|--count|--seed|--http) return ;;
     esac
     if [ "$previous" = watch ] && [ "$COMP_CWORD" -eq 2 ]; then
         COMPREPLY=($(compgen -W "add remove list check calendar" -- "$current"))
     elif [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "check search ideas watch suffixes update-suffixes --help --version" -- "$current"))
+        COMPREPLY=($(compgen -W "check search ideas watch mcp suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
             --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --over-budget --recheck
-            --only --format --output --filter --bootstrap-url --ideas --generator --count --seed --with --yes --help" -- "$current"))
+            --only --format --output --filter --bootstrap-url --ideas --generator --count --seed --with --yes --http --listen-any --help" -- "$current"))
     else
         COMPREPLY=($(compgen -f -- "$current"))
     fi
