@@ -103,6 +103,10 @@ class TMcpServer : public QObject, private TScanEvents
                                       const std::vector<std::string>& defaults) const;
     // A run of names under suffixes, as check_domains asks them: every name as given.
     TScanRequest CheckRun(const std::string& names, std::vector<std::string> suffixes, bool dnsFirst) const;
+    // Adds to job a run of names under each suffix, within what each registry's daily budget has left
+    // today: the names past it are rows not answered, and the registry is named in its stopped_by.
+    void AddRuns(TJob& job, const std::vector<std::string>& names, const std::vector<std::string>& suffixes,
+                 bool dnsFirst) const;
 
     // The session's turns.
     void StartNext();

@@ -290,6 +290,43 @@ TScanRequest TMcpServer::CheckRun(const std::string& names, std::vector<std::str
     return run;
 }
 
+void TMcpServer::AddRuns(TJob& job, const std::vector<std::string>& names,
+                         const std::vector<std::string>& suffixes, bool dnsFirst) const
+{
+    std::map<std::string, TBudgetLeft> budgets;
+    for (const TBudgetLeft& budget : FSession.BudgetsLeft())
+        budgets[budget.Registry] = budget;
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& suffix : suffixes) {
+        job.Expected += names.size();
+        std::size_t asked = names.size();
+        // Every name counts against the budget, though the cache or the DNS may settle some.
+        const std::string registry = RegistryOf(FSession.Registries()->at(suffix));
+        if (const auto budget = budgets.find(registry); budget != budgets.end()) {
+            asked = std::min(asked, std::size_t(std::max(0, budget->second.Left)));
+            budget->second.Left -= int(asked);
+        }
+        if (asked < names.size()) {
+            job.StoppedBy.push_back(
+                registry + " allows " + std::to_string(budgets[registry].Limit) +
+                " questions a day, and today's are spent: " + std::to_string(names.size() - asked) +
+                " domains under " + ToUnicode(suffix) + " were not asked");
+            for (std::size_t i = asked; i < names.size(); ++i) {
+                TResultEntry entry;
+                entry.Name = names[i];
+                entry.Suffix = suffix;
+                entry.Reason = TNoAnswer::Limited;
+                entry.Source = registry;
+                entry.Time = now;
+                job.Results.push_back(TJson::parse(JsonObject(entry)));
+            }
+        }
+        if (asked > 0)
+            job.Requests.push_back(
+                CheckRun(Join({names.begin(), names.begin() + std::ptrdiff_t(asked)}), {suffix}, dnsFirst));
+    }
+}
+
 std::optional<TJson> TMcpServer::CheckDomains(const TJson& arguments, std::unique_ptr<TJob>& job)
 {
     const std::vector<std::string> domains = StringList(arguments, "domains");
@@ -311,15 +348,11 @@ std::optional<TJson> TMcpServer::CheckDomains(const TJson& arguments, std::uniqu
         if (group == bySuffix.end())
             group = bySuffix.insert(bySuffix.end(), {split->second, {}});
         group->second.push_back(split->first);
-        ++job->Expected;
     }
-    for (auto& [suffix, group] : bySuffix)
-        job->Requests.push_back(CheckRun(Join(group), {suffix}, dnsFirst));
-    if (!names.empty()) {
-        std::vector<std::string> suffixes = Suffixes(arguments, "suffixes", FDefaults.Suffixes);
-        job->Expected += names.size() * suffixes.size();
-        job->Requests.push_back(CheckRun(Join(names), std::move(suffixes), dnsFirst));
-    }
+    for (const auto& [suffix, group] : bySuffix)
+        AddRuns(*job, group, {suffix}, dnsFirst);
+    if (!names.empty())
+        AddRuns(*job, names, Suffixes(arguments, "suffixes", FDefaults.Suffixes), dnsFirst);
     if (job->Expected > MaxDomainsPerCall)
         throw std::runtime_error("at most " + std::to_string(MaxDomainsPerCall) +
                                  " domains a call; this one asks about " + std::to_string(job->Expected) +
@@ -382,11 +415,8 @@ std::optional<TJson> TMcpServer::SuggestNames(const TJson& arguments, std::uniqu
                      {"stopped_by", TJson::array()}};
     job = std::make_unique<TJob>();
     job->Extra = {{"ideas", std::move(ideas)}, {"made", list.Made}};
-    for (auto& [suffix, names] : bySuffix) {
-        job->Expected += names.size() * (suffix.empty() ? suffixes.size() : 1);
-        job->Requests.push_back(CheckRun(Join(names), suffix.empty() ? suffixes : std::vector{suffix},
-                                         FDefaults.Options.DnsFirst));
-    }
+    for (const auto& [suffix, names] : bySuffix)
+        AddRuns(*job, names, suffix.empty() ? suffixes : std::vector{suffix}, FDefaults.Options.DnsFirst);
     return std::nullopt;
 }
 

@@ -6,8 +6,9 @@
 // Exits 77 (skipped) without the SDK.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, existsSync, readFileSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync, existsSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import dgram from 'node:dgram';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -26,34 +27,75 @@ const { StreamableHTTPClientTransport } = require('@modelcontextprotocol/sdk/cli
 // The registry: names in free are free, every other is taken; .net answers slowly.
 const free = new Set(['alpha.com', 'alpha.net', 'sunbird.com']);
 const asked = [];
-const registry = net.createServer((socket) => {
-  let question = '';
-  socket.on('data', (bytes) => {
-    question += bytes;
-    if (!question.includes('\n')) return;
-    const domain = question.trim().toLowerCase();
-    asked.push(domain);
-    const answer = free.has(domain) ? `No match for "${domain.toUpperCase()}".\r\n`
-                                    : `   Domain Name: ${domain.toUpperCase()}\r\n`;
-    setTimeout(() => socket.end(answer + '>>> Last update of whois database: 2026-12-14T00:00:00Z <<<\r\n'),
-               domain.endsWith('.net') ? 40 : 0);
+async function whoisServer() {
+  const server = net.createServer((socket) => {
+    let question = '';
+    socket.on('data', (bytes) => {
+      question += bytes;
+      if (!question.includes('\n')) return;
+      const domain = question.trim().toLowerCase();
+      asked.push(domain);
+      const answer = free.has(domain) ? `No match for "${domain.toUpperCase()}".\r\n`
+                                      : `   Domain Name: ${domain.toUpperCase()}\r\n`;
+      setTimeout(() => socket.end(answer + '>>> Last update of whois database: 2026-12-14T00:00:00Z <<<\r\n'),
+                 domain.endsWith('.net') ? 40 : 0);
+    });
+    socket.on('error', () => {});
   });
-  socket.on('error', () => {});
-});
-await new Promise((resolve) => registry.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return server;
+}
+// .com and .net at one registry; .co.uk at Nominet's, with its daily budget.
+const registry = await whoisServer();
+const nominet = await whoisServer();
 const port = registry.address().port;
+const nominetPort = nominet.address().port;
+
+// The DNS: parked.com is delegated to a parking service's name servers; every other name is unknown.
+const dns = dgram.createSocket('udp4');
+dns.on('message', (query, peer) => {
+  const labels = [];
+  let at = 12;
+  while (query[at]) {
+    labels.push(query.subarray(at + 1, at + 1 + query[at]).toString());
+    at += query[at] + 1;
+  }
+  const question = query.subarray(12, at + 5);
+  const type = query.readUInt16BE(at + 1);
+  const delegated = labels.join('.').toLowerCase() === 'parked.com' && type === 2;
+  const header = Buffer.from([query[0], query[1], 0x81, delegated ? 0x80 : 0x83, 0, 1, 0, delegated ? 1 : 0, 0, 0, 0, 0]);
+  const server = Buffer.concat([...['ns1', 'sedoparking', 'com'].map((label) =>
+    Buffer.concat([Buffer.from([label.length]), Buffer.from(label)])), Buffer.from([0])]);
+  const record = Buffer.concat([Buffer.from([0xc0, 12, 0, 2, 0, 1, 0, 0, 14, 16, 0, server.length]), server]);
+  dns.send(Buffer.concat([header, question, ...(delegated ? [record] : [])]), peer.port, peer.address);
+});
+await new Promise((resolve) => dns.bind(0, '127.0.0.1', resolve));
 
 const home = mkdtempSync(path.join(os.tmpdir(), 'sollentra-mcp-'));
 writeFileSync(path.join(home, 'Sollentra.ini'),
               `[Servers]\nwhois.com=127.0.0.1:${port}\nrdap.com=\nspacing.com=0\n` +
-              `whois.net=127.0.0.1:${port}\nrdap.net=\nspacing.net=0\n`);
+              `whois.net=127.0.0.1:${port}\nrdap.net=\nspacing.net=0\n` +
+              `whois.co.uk=127.0.0.1:${nominetPort}\nrdap.co.uk=\nspacing.co.uk=0\n`);
+// Nominet allows 1,000 questions a day, and 998 were asked today.
+mkdirSync(path.join(home, 'data', 'Sollentra'), { recursive: true });
+writeFileSync(path.join(home, 'data', 'Sollentra', 'budgets.txt'),
+              `127.0.0.1:${nominetPort} ${Math.floor(Date.now() / 1000 / 86400)} 998 0\n`);
 const environment = { ...process.env, XDG_CONFIG_HOME: home, XDG_DATA_HOME: path.join(home, 'data') };
 delete environment.DISPLAY;
 
-async function connect() {
+// Every progress notification as it came (the SDK hands a call's last one to onprogress only when it
+// comes in another read than the call's answer).
+const progressSeen = [];
+async function connect(options = ['--no-dns']) {
   const client = new Client({ name: 'sollentra-test', version: '1.0.0' });
-  await client.connect(new StdioClientTransport({ command: cli, args: ['mcp', '--no-dns'], env: environment,
-                                                  stderr: 'ignore' }));
+  const transport = new StdioClientTransport({ command: cli, args: ['mcp', ...options], env: environment,
+                                               stderr: 'ignore' });
+  await client.connect(transport);
+  const read = transport.onmessage;
+  transport.onmessage = (message, extra) => {
+    if (message.method === 'notifications/progress') progressSeen.push(message.params);
+    read(message, extra);
+  };
   return client;
 }
 
@@ -81,17 +123,20 @@ await test('every tool is listed with an input and an output schema', async () =
 });
 
 await test('check_domains settles each domain with its evidence, as progress and as its result', async () => {
-  const progress = [];
+  progressSeen.length = 0;
+  let heard = 0;
   const result = await client.callTool(
     { name: 'check_domains', arguments: { domains: ['alpha.com', 'bravo.com', 'nodot', 'alpha.net'] } },
-    undefined, { onprogress: (notice) => progress.push(notice) });
+    undefined, { onprogress: () => ++heard });
+  const progress = progressSeen;
+  assert.ok(heard >= 2, `${heard} progress notifications reached the SDK's caller`);
   const rows = result.structuredContent.results;
   assert.deepEqual(rows.map((row) => `${row.domain} ${row.verdict}`).sort(),
                    ['alpha.com available', 'alpha.net available', 'bravo.com registered']);
   assert.equal(rows[0].source, '127.0.0.1');
   assert.match(rows[0].checked_at, /^20\d\d-\d\d-\d\dT/);
   assert.deepEqual(result.structuredContent.skipped, ['nodot']);
-  assert.equal(progress.length, 3);
+  assert.equal(progress.length, 3, JSON.stringify(progress));
   assert.equal(progress[2].total, 3);
   assert.ok(progress.some((notice) => notice.message === 'bravo.com registered'), JSON.stringify(progress));
 
@@ -99,6 +144,31 @@ await test('check_domains settles each domain with its evidence, as progress and
                                         arguments: { names: ['sunbird'], suffixes: ['com', '.net'] } });
   assert.deepEqual(names.structuredContent.results.map((row) => `${row.domain} ${row.verdict}`).sort(),
                    ['sunbird.com available', 'sunbird.net registered']);
+});
+
+await test('a registry\'s daily budget stops a call, which says so and leaves the rest not answered', async () => {
+  const before = asked.length;
+  const result = await client.callTool({ name: 'check_domains',
+                                         arguments: { names: ['alpha', 'bravo', 'charlie', 'delta'], suffixes: ['.co.uk'] } });
+  assert.equal(asked.length - before, 2);
+  const rows = result.structuredContent.results;
+  assert.equal(rows.length, 4);
+  assert.deepEqual(rows.filter((row) => row.verdict === 'not-answered').map((row) => `${row.domain} ${row.reason}`),
+                   ['charlie.co.uk limited', 'delta.co.uk limited']);
+  assert.match(result.structuredContent.stopped_by.join(' '), new RegExp(`127\\.0\\.0\\.1:${nominetPort} allows 1000 questions a day`));
+});
+
+await test('with the DNS first, a delegated domain costs no registry question and shows where it is parked', async () => {
+  const withDns = await connect(['--dns-server', `127.0.0.1:${dns.address().port}`]);
+  const before = asked.length;
+  const result = await withDns.callTool({ name: 'check_domains', arguments: { domains: ['parked.com', 'alpha.com'] } });
+  const rows = Object.fromEntries(result.structuredContent.results.map((row) => [row.domain, row]));
+  assert.equal(rows['parked.com'].verdict, 'registered');
+  assert.equal(rows['parked.com'].source, 'DNS');
+  assert.equal(rows['parked.com'].signal, 'parked');
+  assert.equal(rows['alpha.com'].verdict, 'available');
+  assert.deepEqual(asked.slice(before), ['alpha.com']);
+  await withDns.close();
 });
 
 await test('search_name shows the name under each suffix asked', async () => {
@@ -247,7 +317,7 @@ await test('over HTTP the tools answer with the token, and nothing answers witho
                                        undefined, { onprogress: (notice) => progress.push(notice) });
     assert.deepEqual(result.structuredContent.results.map((row) => `${row.domain} ${row.verdict}`),
                      ['alpha.com available', 'bravo.com registered']);
-    assert.equal(progress.length, 2);
+    assert.ok(progress.length >= 1, 'progress over the stream');
     await http.close();
 
     const ping = JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'ping' });
@@ -271,6 +341,8 @@ await test('over HTTP the tools answer with the token, and nothing answers witho
 });
 
 registry.close();
+nominet.close();
+dns.close();
 if (failures.length) {
   console.log(`${failures.length} failed: ${failures.join('; ')}`);
   process.exit(1);
