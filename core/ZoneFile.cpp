@@ -1,0 +1,200 @@
+#include "ZoneFile.h"
+
+#include <cctype>
+#include <utility>
+
+#include "myutils.h"
+
+namespace {
+// What Name gives for a name this reader does not follow.
+const std::string Unfollowed = "\\";
+
+std::string Bare(std::string_view name)
+{
+    std::string bare = LowerCase(name);
+    while (!bare.empty() && bare.back() == '.')
+        bare.pop_back();
+    return bare;
+}
+
+bool IsTtl(const std::string& token)
+{
+    return !token.empty() && std::isdigit(static_cast<unsigned char>(token[0]));
+}
+
+bool IsClass(const std::string& token)
+{
+    for (const char* name : {"IN", "CH", "HS", "CS"})
+        if (EqualNoCase(token, name))
+            return true;
+    return false;
+}
+} // namespace
+
+TZoneReader::TZoneReader(std::string_view apex, std::function<void(std::string_view label)> delegated)
+    : FApex(Bare(apex)), FOrigin(FApex), FDelegated(std::move(delegated))
+{
+}
+
+void TZoneReader::Fail(const std::string& why) const
+{
+    throw TZoneError("line " + std::to_string(FLine) + " of the zone file: " + why);
+}
+
+std::string TZoneReader::Name(const std::string& text) const
+{
+    if (text.find('\\') != std::string::npos || FOrigin == Unfollowed)
+        return Unfollowed;
+    if (text == "@")
+        return FOrigin;
+    if (text.back() == '.')
+        return Bare(text);
+    const std::string name = LowerCase(text);
+    return FOrigin.empty() ? name : name + '.' + FOrigin;
+}
+
+std::string& TZoneReader::Token()
+{
+    if (FInToken)
+        return FTokens[FCount];
+    if (FCount == FTokens.size())
+        FTokens.emplace_back();
+    FInToken = true;
+    FTokens[FCount].clear();
+    return FTokens[FCount];
+}
+
+void TZoneReader::EndToken()
+{
+    if (!FInToken)
+        return;
+    FInToken = false;
+    ++FCount;
+}
+
+void TZoneReader::Feed(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (c == '\0')
+            Fail("a NUL byte, which no zone file holds");
+        if (++FRecordBytes > MaxRecordBytes)
+            Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+        if (FComment && c != '\n')
+            continue;
+        const bool lineStart = std::exchange(FLineStart, false);
+        if (lineStart && FParentheses == 0 && FCount == 0)
+            FBlankOwner = c == ' ' || c == '\t';
+        if (FEscaped) {
+            FEscaped = false;
+            Token() += c;
+            FLine += c == '\n';
+            continue;
+        }
+        if (FQuoted) {
+            if (c == '"') {
+                FQuoted = false;
+                EndToken();
+            } else {
+                Token() += c;
+                FEscaped = c == '\\';
+                FLine += c == '\n';
+            }
+            continue;
+        }
+        switch (c) {
+        case '\n':
+            FComment = false;
+            EndToken();
+            if (FParentheses == 0)
+                EndLine();
+            ++FLine;
+            FLineStart = true;
+            break;
+        case ' ':
+        case '\t':
+        case '\r':
+            EndToken();
+            break;
+        case ';':
+            EndToken();
+            FComment = true;
+            break;
+        case '(':
+            EndToken();
+            ++FParentheses;
+            break;
+        case ')':
+            EndToken();
+            if (--FParentheses < 0)
+                Fail("a \")\" without its \"(\"");
+            break;
+        case '"':
+            EndToken();
+            Token();
+            FQuoted = true;
+            break;
+        default:
+            Token() += c;
+            FEscaped = c == '\\';
+        }
+    }
+}
+
+void TZoneReader::Finish()
+{
+    if (FQuoted)
+        Fail("a quoted string left open at the end of the file");
+    if (FParentheses > 0)
+        Fail("a \"(\" left open at the end of the file");
+    EndToken();
+    EndLine();
+}
+
+void TZoneReader::EndLine()
+{
+    if (FCount > 0)
+        Record();
+    FCount = 0;
+    FRecordBytes = 0;
+    FBlankOwner = false;
+}
+
+void TZoneReader::Record()
+{
+    const std::string& first = FTokens[0];
+    if (!FBlankOwner && first.starts_with('$')) {
+        if (EqualNoCase(first, "$ORIGIN")) {
+            if (FCount < 2)
+                Fail("$ORIGIN without a name");
+            FOrigin = Name(FTokens[1]);
+        } else if (EqualNoCase(first, "$INCLUDE"))
+            Fail("$INCLUDE is refused: a zone file names no file of this machine");
+        else if (!EqualNoCase(first, "$TTL"))
+            Fail("an unknown directive " + first);
+        return;
+    }
+    std::size_t at = 0;
+    if (!FBlankOwner)
+        FLastOwner = Name(FTokens[at++]);
+    else if (FLastOwner.empty())
+        Fail("a record without an owner");
+    while (at < FCount && (IsTtl(FTokens[at]) || IsClass(FTokens[at])))
+        ++at;
+    if (at >= FCount)
+        Fail("a record without a type");
+    if (!EqualNoCase(FTokens[at], "NS") || FLastOwner == Unfollowed)
+        return;
+    // One label below the apex: "example" of "example.com".
+    const std::string& owner = FLastOwner;
+    std::string_view label = owner;
+    if (!FApex.empty()) {
+        if (owner.size() <= FApex.size() + 1 || !owner.ends_with(FApex) ||
+            owner[owner.size() - FApex.size() - 1] != '.')
+            return;
+        label = label.substr(0, owner.size() - FApex.size() - 1);
+    }
+    if (label.empty() || label.find('.') != std::string_view::npos || label == FLastDelegated)
+        return;
+    FLastDelegated = label;
+    FDelegated(label);
+}

@@ -1,0 +1,245 @@
+#include "ZoneIndex.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "SafeFile.h"
+
+namespace {
+constexpr char Magic[8] = {'S', 'O', 'L', 'Z', 'I', 'X', '0', '1'};
+constexpr std::uint64_t BucketsPerSuper = 256;
+constexpr std::uint64_t LowMask = (std::uint64_t(1) << TZoneIndex::FingerprintBits) - 1;
+
+// The fixed part of the file, then the suffix and the source, padded to 8 bytes; then the supers,
+// the offsets (padded to 8 bytes) and the bits, with a word of zeros after them.
+struct THeader
+{
+    char Magic[8];
+    std::uint64_t Names;
+    std::uint64_t Buckets;
+    std::int64_t Imported;
+    std::uint32_t SuffixBytes;
+    std::uint32_t SourceBytes;
+    std::uint64_t BitWords;
+};
+
+std::uint64_t Padded(std::uint64_t bytes)
+{
+    return (bytes + 7) / 8 * 8;
+}
+
+std::uint64_t Supers(std::uint64_t buckets)
+{
+    return buckets / BucketsPerSuper + 1;
+}
+
+// hash scaled into [0, range).
+std::uint64_t Scaled(std::uint64_t hash, std::uint64_t range)
+{
+    return std::uint64_t((unsigned __int128)hash * range >> 64);
+}
+
+class TBitWriter
+{
+  public:
+    void Put(std::uint64_t value, int bits)
+    {
+        for (int done = 0; done < bits;) {
+            const int room = 64 - int(FUsed);
+            const int now = std::min(room, bits - done);
+            if (FUsed == 0)
+                FWords.push_back(0);
+            const std::uint64_t part =
+                now == 64 ? value >> done : (value >> done) & ((std::uint64_t(1) << now) - 1);
+            FWords.back() |= part << FUsed;
+            FUsed = (FUsed + std::uint64_t(now)) % 64;
+            done += now;
+        }
+    }
+    void Ones(std::uint64_t count)
+    {
+        for (; count >= 32; count -= 32)
+            Put(0xffffffffu, 32);
+        Put((std::uint64_t(1) << count) - 1, int(count));
+    }
+    std::uint64_t Position() const { return FWords.size() * 64 - (FUsed ? 64 - FUsed : 0); }
+    std::vector<std::uint64_t>& Words() { return FWords; }
+
+  private:
+    std::vector<std::uint64_t> FWords;
+    std::uint64_t FUsed = 0;
+};
+
+// 64 bits from bit position of words (which end with a word of zeros).
+std::uint64_t Peek(const std::uint64_t* words, std::uint64_t position)
+{
+    const std::uint64_t word = position / 64, shift = position % 64;
+    return shift == 0 ? words[word] : words[word] >> shift | words[word + 1] << (64 - shift);
+}
+} // namespace
+
+std::uint64_t ZoneHash(std::string_view label)
+{
+    // FNV-1a over the lower-case bytes, then a finalizer that spreads every bit over the word.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : label) {
+        hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        hash *= 0x100000001b3u;
+    }
+    hash ^= hash >> 30;
+    hash *= 0xbf58476d1ce4e5b9u;
+    hash ^= hash >> 27;
+    hash *= 0x94d049bb133111ebu;
+    return hash ^ hash >> 31;
+}
+
+void TZoneIndexBuilder::Write(const std::string& fileName, TZoneInfo info)
+{
+    std::sort(FHashes.begin(), FHashes.end());
+    FHashes.erase(std::unique(FHashes.begin(), FHashes.end()), FHashes.end());
+    const std::uint64_t names = FHashes.size();
+    const std::uint64_t range = std::max<std::uint64_t>(1, names << TZoneIndex::FingerprintBits);
+    const std::uint64_t buckets =
+        std::max<std::uint64_t>(1, (names + TZoneIndex::NamesPerBucket - 1) / TZoneIndex::NamesPerBucket);
+    const std::uint64_t width = (range + buckets - 1) / buckets;
+    std::vector<std::uint64_t> supers(Supers(buckets));
+    std::vector<std::uint32_t> offsets(buckets + 1);
+    TBitWriter bits;
+    std::uint64_t bucket = 0, previous = 0, last = ~std::uint64_t(0);
+    const auto open = [&](std::uint64_t next) {
+        for (; bucket <= next && bucket <= buckets; ++bucket) {
+            if (bucket % BucketsPerSuper == 0)
+                supers[bucket / BucketsPerSuper] = bits.Position();
+            offsets[bucket] = std::uint32_t(bits.Position() - supers[bucket / BucketsPerSuper]);
+            previous = bucket * width;
+        }
+    };
+    for (const std::uint64_t hash : FHashes) {
+        // Two hashes may scale to one value: it is kept once.
+        const std::uint64_t value = Scaled(hash, range);
+        if (value == last)
+            continue;
+        last = value;
+        open(value / width);
+        const std::uint64_t gap = value - previous;
+        bits.Ones(gap >> TZoneIndex::FingerprintBits);
+        bits.Put(0, 1);
+        bits.Put(gap & LowMask, TZoneIndex::FingerprintBits);
+        previous = value;
+    }
+    open(buckets);
+    std::vector<std::uint64_t>& words = bits.Words();
+    words.push_back(0);
+    info.Names = names;
+    THeader header{};
+    std::memcpy(header.Magic, Magic, sizeof Magic);
+    header.Names = names;
+    header.Buckets = buckets;
+    header.Imported = info.Imported;
+    header.SuffixBytes = std::uint32_t(info.Suffix.size());
+    header.SourceBytes = std::uint32_t(info.Source.size());
+    header.BitWords = words.size();
+    ReplaceFile(
+        fileName,
+        [&](std::FILE* out) {
+            static const char Zeros[8] = {};
+            const std::string text = info.Suffix + info.Source;
+            const std::uint64_t offsetBytes = offsets.size() * sizeof(std::uint32_t);
+            return std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                   std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                   std::fwrite(Zeros, 1, Padded(text.size()) - text.size(), out) ==
+                       Padded(text.size()) - text.size() &&
+                   std::fwrite(supers.data(), sizeof(std::uint64_t), supers.size(), out) == supers.size() &&
+                   std::fwrite(offsets.data(), sizeof(std::uint32_t), offsets.size(), out) ==
+                       offsets.size() &&
+                   std::fwrite(Zeros, 1, Padded(offsetBytes) - offsetBytes, out) ==
+                       Padded(offsetBytes) - offsetBytes &&
+                   std::fwrite(words.data(), sizeof(std::uint64_t), words.size(), out) == words.size();
+        },
+        "the zone index");
+}
+
+std::shared_ptr<const TZoneIndex> TZoneIndex::Open(const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFileError("Cannot read the zone index", fileName, errno);
+    struct stat status
+    {
+    };
+    const bool sized = ::fstat(fd, &status) == 0;
+    void* map = sized && status.st_size > 0
+                    ? ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_SHARED, fd, 0)
+                    : MAP_FAILED;
+    const int error = errno;
+    ::close(fd);
+    if (map == MAP_FAILED)
+        ThrowFileError("Cannot read the zone index", fileName, sized && status.st_size == 0 ? EINVAL : error);
+    std::shared_ptr<TZoneIndex> index(new TZoneIndex);
+    index->FMap = map;
+    index->FSize = std::size_t(status.st_size);
+    const auto* bytes = static_cast<const char*>(map);
+    THeader header{};
+    const auto broken = [&] { throw std::runtime_error(fileName + " is no zone index, or is cut short"); };
+    if (index->FSize < sizeof header)
+        broken();
+    std::memcpy(&header, bytes, sizeof header);
+    const std::uint64_t text = Padded(std::uint64_t(header.SuffixBytes) + header.SourceBytes);
+    const std::uint64_t supers = Supers(header.Buckets);
+    const std::uint64_t offsets = Padded((header.Buckets + 1) * sizeof(std::uint32_t));
+    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Buckets == 0 || header.BitWords == 0 ||
+        sizeof header + text + supers * 8 + offsets + header.BitWords * 8 != index->FSize)
+        broken();
+    const char* at = bytes + sizeof header;
+    index->FInfo.Suffix.assign(at, header.SuffixBytes);
+    index->FInfo.Source.assign(at + header.SuffixBytes, header.SourceBytes);
+    index->FInfo.Imported = std::time_t(header.Imported);
+    index->FInfo.Names = header.Names;
+    at += text;
+    index->FSuper = reinterpret_cast<const std::uint64_t*>(at);
+    index->FOffsets = reinterpret_cast<const std::uint32_t*>(at + supers * 8);
+    index->FBits = reinterpret_cast<const std::uint64_t*>(at + supers * 8 + offsets);
+    index->FBuckets = header.Buckets;
+    const std::uint64_t range = std::max<std::uint64_t>(1, header.Names << FingerprintBits);
+    index->FWidth = (range + header.Buckets - 1) / header.Buckets;
+    return index;
+}
+
+TZoneIndex::~TZoneIndex()
+{
+    ::munmap(FMap, FSize);
+}
+
+bool TZoneIndex::Contains(std::string_view label) const
+{
+    if (FInfo.Names == 0)
+        return false;
+    const std::uint64_t value = Scaled(ZoneHash(label), FInfo.Names << FingerprintBits);
+    const std::uint64_t bucket = value / FWidth;
+    std::uint64_t position = FSuper[bucket / BucketsPerSuper] + FOffsets[bucket];
+    const std::uint64_t end = FSuper[(bucket + 1) / BucketsPerSuper] + FOffsets[bucket + 1];
+    std::uint64_t current = bucket * FWidth;
+    while (position < end) {
+        std::uint64_t quotient = 0;
+        for (;;) {
+            const int ones = std::countr_one(Peek(FBits, position));
+            quotient += std::uint64_t(ones);
+            position += std::uint64_t(ones);
+            if (ones < 64)
+                break;
+        }
+        ++position; // the zero that ends the quotient
+        current += quotient << FingerprintBits | (Peek(FBits, position) & LowMask);
+        position += FingerprintBits;
+        if (current >= value)
+            return current == value;
+    }
+    return false;
+}

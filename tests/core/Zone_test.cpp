@@ -1,0 +1,178 @@
+// A zone's master file read as a stream into its delegated names, their index on disk, and the
+// stage that settles the names an index holds.
+#include "SessionFixture.h"
+#include "ZoneFile.h"
+#include "ZoneIndex.h"
+#include "ZoneStage.h"
+
+#include <random>
+
+namespace {
+
+// The delegated names of text, fed in pieces of piece bytes (0: whole); the error's text for a fault.
+TNames Delegated(const std::string& text, const std::string& apex = "com", std::size_t piece = 0)
+{
+    TNames names;
+    TZoneReader reader(apex, [&](std::string_view label) { names.emplace_back(label); });
+    try {
+        for (std::size_t at = 0; at < text.size(); at += piece ? piece : text.size())
+            reader.Feed(std::string_view(text).substr(at, piece ? piece : text.size()));
+        reader.Finish();
+    } catch (const TZoneError& failure) {
+        return {std::string("error: ") + failure.what()};
+    }
+    return names;
+}
+
+TEST(ZoneFile, ReadsEveryConstructOfAMasterFile)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        TNames names;
+        const char* apex = "com";
+    } cases[] = {
+        {"absolute names, repeats once",
+         "example.com. 172800 IN NS ns1.example.net.\nexample.com. 172800 IN NS "
+         "ns2.example.net.\n",
+         {"example"}},
+        {"$ORIGIN and relative names",
+         "$ORIGIN com.\n$TTL 3600\nfoo NS ns1.foo\nbar 3600 NS a.\n",
+         {"foo", "bar"}},
+        {"@, the apex's own servers and a blank owner",
+         "@ IN SOA a. b. ( 1 2 3 4 5 )\n@ NS a.nic.\nbaz IN NS x.\n    IN NS y.\n  IN A 192.0.2.1\nqux A "
+         "192.0.2.2\n",
+         {"baz"}},
+        {"TTL and class in either order, any case",
+         "qux IN 3600 NS x.\nquux 3600 in ns x.\nFOO.COM. NS X.\n",
+         {"qux", "quux", "foo"}},
+        {"comments and quoted strings",
+         "; a comment\nfoo TXT \"a ; b ( \\\" \" ; c\nbar NS x. ; trailing\n",
+         {"bar"}},
+        {"records across lines", "foo NS (\n x. )\nbar ( NS\n y. )\n", {"foo", "bar"}},
+        {"escaped labels are no host names", "a\\.b NS x.\nc\\046d NS x.\nok NS x.\n", {"ok"}},
+        {"only one label below the apex", "www.foo NS x.\nfoo.com.evil. NS x.\ncom. NS x.\n", {}},
+        {"CR LF line ends and no final one", "one NS x.\r\ntwo NS x.", {"one", "two"}},
+        {"a suffix of two labels",
+         "example.co.uk. NS x.\nexample.uk. NS x.\n$ORIGIN co.uk.\nother NS x.\n",
+         {"example", "other"},
+         "co.uk."},
+        {"$INCLUDE",
+         "ok NS x.\n\n$INCLUDE /etc/passwd\n",
+         {"error: line 3 of the zone file: $INCLUDE is refused: a zone file names no file of this machine"}},
+        {"an unbalanced (",
+         "foo NS ( x.\n",
+         {"error: line 2 of the zone file: a \"(\" left open at the end of the file"}},
+        {"an unbalanced )", "foo NS x. )\n", {"error: line 1 of the zone file: a \")\" without its \"(\""}},
+        {"a quote left open",
+         "foo TXT \"abc\n",
+         {"error: line 2 of the zone file: a quoted string left open at the "
+          "end of the file"}},
+        {"a NUL byte",
+         std::string("foo NS x.\nba\0r NS x.\n", 21),
+         {"error: line 2 of the zone file: a NUL byte, which no zone file holds"}},
+        {"an unknown directive", "$FOO bar\n", {"error: line 1 of the zone file: an unknown directive $FOO"}},
+        {"a blank owner first", "  NS x.\n", {"error: line 1 of the zone file: a record without an owner"}},
+        {"a huge line",
+         "foo TXT " + std::string(70000, 'a') + "\n",
+         {"error: line 1 of the zone file: a record longer than 65536 bytes"}},
+    };
+    for (const auto& c : cases)
+        for (const std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(7)})
+            EXPECT_EQ(Delegated(c.text, c.apex, piece), c.names) << c.what << ", in pieces of " << piece;
+}
+
+std::string Label(std::mt19937_64& random)
+{
+    std::string label(5 + random() % 10, 'a');
+    for (char& c : label)
+        c = char('a' + random() % 26);
+    return label;
+}
+
+TEST(ZoneIndex, HoldsEveryNameAndFewOthersInLittleRoom)
+{
+    TTempFolder folder;
+    std::mt19937_64 random(7);
+    TNames names;
+    TZoneIndexBuilder builder;
+    for (int i = 0; i < 100000; ++i) {
+        names.push_back(Label(random));
+        builder.Add(names.back());
+    }
+    builder.Add(names[0]); // a repeat is kept once
+    TZoneInfo info{".com", "com.zone", 1797000000, 0};
+    builder.Write(folder.File("com.idx"), info);
+    const std::shared_ptr<const TZoneIndex> index = TZoneIndex::Open(folder.File("com.idx"));
+    EXPECT_EQ(index->Info().Suffix, ".com");
+    EXPECT_EQ(index->Info().Source, "com.zone");
+    EXPECT_EQ(index->Info().Imported, 1797000000);
+    const std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(index->Info().Names, distinct.size());
+    std::size_t missing = 0;
+    for (const std::string& name : names)
+        missing += !index->Contains(name);
+    EXPECT_EQ(missing, 0u);
+    EXPECT_TRUE(index->Contains("ABC" + names[1].substr(3)) == index->Contains("abc" + names[1].substr(3)))
+        << "any letter case";
+    std::size_t wrong = 0;
+    for (int i = 0; i < 1000000; ++i)
+        if (const std::string other = Label(random) + "-x"; index->Contains(other))
+            ++wrong;
+    EXPECT_LE(wrong, 20u) << "about 8 in a million are expected";
+    EXPECT_LE(double(index->Bytes()) / double(distinct.size()), 2.5);
+
+    TZoneIndexBuilder empty;
+    empty.Write(folder.File("none.idx"), {".org", "org.zone", 1797000000, 0});
+    EXPECT_FALSE(TZoneIndex::Open(folder.File("none.idx"))->Contains("anything"));
+
+    std::filesystem::resize_file(folder.File("com.idx"), index->Bytes() - 8);
+    EXPECT_THROW(TZoneIndex::Open(folder.File("com.idx")), std::runtime_error) << "cut short";
+    WriteFile(folder.File("text.idx"), "not an index at all, but long enough to hold a header of one");
+    EXPECT_THROW(TZoneIndex::Open(folder.File("text.idx")), std::runtime_error);
+    EXPECT_THROW(TZoneIndex::Open(folder.File("absent.idx")), std::runtime_error);
+}
+
+class ZoneStageTest : public ScanSession
+{
+  protected:
+    void Index(const TNames& names, std::time_t imported)
+    {
+        TZoneIndexBuilder builder;
+        for (const std::string& name : names)
+            builder.Add(name);
+        std::filesystem::create_directories(Shelf.Folder());
+        builder.Write(Shelf.FileOf(".com").string(), {".com", "com.zone", imported, 0});
+        Shelf.Forget(".com");
+        Stages = {ZoneStage(Shelf)};
+        Session = MakeSession();
+    }
+
+    TZoneShelf Shelf{Folder.File("zones")};
+};
+
+TEST_F(ZoneStageTest, ANameTheIndexHoldsCostsNoQuestionAndAnOldIndexIsNotUsed)
+{
+    const std::time_t now = std::time(nullptr);
+    Index({"alpha", "charlie"}, now);
+    Script.Free = {"bravo"};
+    Run("alpha bravo\n", {".com", ".net"});
+    TNames asked = Asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (TNames{"alpha.net", "bravo.com", "bravo.net"})) << "the index is only .com's";
+    ASSERT_FALSE(Session->Registered.Entries().empty());
+    const TResultEntry alpha = Session->Registered.Entries().front();
+    EXPECT_EQ(alpha.Domain(), "alpha.com");
+    EXPECT_EQ(alpha.Source, "zone index (" + ZoneDate(now) + ")");
+    EXPECT_EQ(Domains(Session->Available), (TNames{"bravo.com", "bravo.net"}))
+        << "what the index lacks goes to its registry";
+
+    Index({"delta"}, now - TZoneShelf::MaxAge - 60);
+    Run("delta\n");
+    EXPECT_EQ(Asked(), TNames{"delta.com"});
+    ASSERT_FALSE(Events.Statuses.empty());
+    EXPECT_NE(Events.Statuses.back().find("more than 3 days ago: it is not used"), std::string::npos);
+}
+
+} // namespace
