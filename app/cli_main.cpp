@@ -21,6 +21,7 @@
 #include "CliIdeas.h"
 #include "CliMcp.h"
 #include "CliWatch.h"
+#include "CliZone.h"
 #include "Ideas.h"
 #include "Idn.h"
 #include "PageFetch.h"
@@ -296,6 +297,8 @@ int main(int argc, char* argv[])
         "  watch calendar [FILE]            the predicted drops as an iCalendar file\n"
         "  mcp [--http ADDRESS:PORT]        serve the checks to an AI assistant (Model Context Protocol) "
         "over standard input and output, or HTTP\n"
+        "  zone import SUFFIX FILE          index a zone file (gzip or plain): its names cost no question\n"
+        "  zone status                      the zones imported, and how old they are\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
         "Exit status: 0 every domain settled (watch check: nothing changed), 1 some not answered, 2 bad "
@@ -304,7 +307,8 @@ int main(int argc, char* argv[])
         "closed by its reader.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("command", "check, search, ideas, watch, mcp, suffixes or update-suffixes");
+    parser.addPositionalArgument("command",
+                                 "check, search, ideas, watch, mcp, zone, suffixes or update-suffixes");
     parser.addOptions({
         {{"s", "suffix"},
          "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com; for "
@@ -373,6 +377,8 @@ int main(int argc, char* argv[])
         return Watch(parser, arguments);
     if (command == "mcp")
         return Mcp(parser, arguments);
+    if (command == "zone")
+        return Zone(parser, arguments);
     if (!arguments.isEmpty())
         return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
     if (command == "suffixes")

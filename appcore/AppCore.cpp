@@ -42,7 +42,7 @@ std::shared_ptr<const TParkingServices> ParkingServices(const QString& programDa
 }
 
 TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, const QString& programData,
-                           TAppCore* core)
+                           TZoneShelf& zones, TAppCore* core)
 {
     TSessionSetup session;
     session.Registries = std::make_shared<const TWhoisServerTable>(setup.WhoisServers);
@@ -50,8 +50,10 @@ TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, cons
     session.MakeLookup = setup.MakeLookup
                              ? std::move(setup.MakeLookup)
                              : TLookupFactory([pace] { return std::make_unique<TWhoisLookup>(pace); });
-    // The stages given, then the DNS: a name known registered costs no DNS question either.
+    // The stages given, the zone indexes, then the DNS: a name known registered costs no DNS
+    // question either.
     session.Stages = std::move(setup.Stages);
+    session.Stages.push_back(ZoneStage(zones));
     if (setup.MakeNsResolver) {
         session.Stages.push_back(DnsStage(setup.MakeNsResolver, ParkingServices(programData)));
         session.DelegationCheck = DelegationCheck(setup.MakeNsResolver);
@@ -101,7 +103,8 @@ TAppCore::TAppCore(TAppCoreSetup setup, QObject* parent)
       FProgramData(setup.ProgramData.isEmpty() ? InstalledProgramData() : setup.ProgramData),
       FWordNetFolder(setup.WordNetFolder), FBaseTable(setup.WhoisServers),
       FSuffixSources(setup.SuffixSources), FAsksDns(bool(setup.MakeNsResolver)),
-      FSession(SessionSetup(setup, FDataFolder, FProgramData, this))
+      FZones(std::filesystem::path(Utf8(FDataFolder)) / "zones"),
+      FSession(SessionSetup(setup, FDataFolder, FProgramData, FZones, this))
 {
     if (FSuffixSources) {
         FPublicSuffixes = ReadPublicSuffixFile(FSuffixSources->PublicSuffixFile);

@@ -19,6 +19,7 @@
 #include "ScanSession.h"
 #include "SuffixTable.h"
 #include "Suffixes.h"
+#include "ZoneStage.h"
 
 // The suffix a run checks first unless told otherwise: the first the window's "Type" list offers.
 inline constexpr const char* FirstScanSuffix = ".com";
@@ -74,6 +75,8 @@ class TAppCore : public QObject
     // The watch list's file in the data folder, shared by the window and the command line.
     std::string WatchListFile() const { return (FDataFolder + QStringLiteral("/watch.jsonl")).toStdString(); }
     TScanSession& Session() { return FSession; }
+    // The zone indexes in the data folder, which runs look names up in before the DNS.
+    TZoneShelf& Zones() { return FZones; }
     const TScanSession& Session() const { return FSession; }
     // Whether runs may ask the DNS first.
     bool AsksDns() const { return FAsksDns; }
@@ -124,5 +127,6 @@ class TAppCore : public QObject
     std::vector<std::string> FPublicSuffixes;
     std::vector<std::pair<std::string, std::string>> FServerEntries;
     bool FAsksDns = false;
+    TZoneShelf FZones;
     TScanSession FSession;
 };

@@ -356,6 +356,32 @@ TEST_F(CliTest, ARunThatMayPassARegistrysDailyBudgetIsRefusedUnlessAllowed)
     EXPECT_EQ(Server.Received().size(), 3u);
 }
 
+// A zone file imported settles the names it delegates without a question; one that is no zone
+// leaves the index in use as it was.
+TEST_F(CliTest, AZoneImportedSettlesItsNamesWithoutAQuestion)
+{
+    const QStringList zone{"zone"};
+    EXPECT_EQ(Run({"status"}, {}, zone).Out,
+              "No zone is imported: sollentra-cli zone import SUFFIX FILE imports one.\n");
+    WriteFile("com.zone",
+              "$ORIGIN com.\n@ SOA a. b. (1 2 3 4 5)\nbravo NS ns1.x.\n  NS ns2.x.\nalpha.net. NS x.\n");
+    const TRun imported = Run({"import", ".com", Folder.filePath("com.zone")}, {}, zone);
+    EXPECT_EQ(imported.Status, 0) << imported.Err;
+    EXPECT_NE(imported.Out.find(".com: 1 delegated names imported from"), std::string::npos) << imported.Out;
+    EXPECT_NE(Run({"status"}, {}, zone).Out.find(".com      1 names, imported "), std::string::npos);
+
+    const TRun run = Run({"-f", "csv", "words.txt"});
+    EXPECT_NE(run.Out.find("bravo.com,bravo,.com,registered,,zone index (20"), std::string::npos) << run.Out;
+    EXPECT_EQ(Server.Received(), (std::vector<std::string>{"alpha.com\r\n", "charlie.com\r\n"}));
+
+    WriteFile("bad.zone", "$INCLUDE /etc/passwd\n");
+    const TRun refused = Run({"import", ".com", Folder.filePath("bad.zone")}, {}, zone);
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("$INCLUDE is refused"), std::string::npos) << refused.Err;
+    EXPECT_NE(Run({"status"}, {}, zone).Out.find("1 names"), std::string::npos) << "the index in use stays";
+    EXPECT_EQ(Run({"import", ".zzz", Folder.filePath("bad.zone")}, {}, zone).Status, 2);
+}
+
 TEST_F(CliTest, AnOutputFileAppearsWhole)
 {
     const TRun run = Run({"-f", "json", "-o", "out.json", "words.txt"});

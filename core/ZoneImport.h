@@ -1,0 +1,15 @@
+// Importing a zone: its master file (gzip or plain, as registries and ICANN's zone service deliver
+// them) read as a stream into the index of its delegated names, written whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ZoneIndex.h"
+
+// Reads zoneFile, the zone of suffix (ASCII, with its dot), and writes the index of its delegated
+// names to indexFile; progress hears the bytes of the file read so far. Throws TZoneError for a
+// file that is no zone, std::runtime_error naming a file that cannot be read or written.
+TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix, const std::string& indexFile,
+                         const std::function<void(std::uint64_t bytesRead)>& progress = {});
