@@ -12,8 +12,10 @@ _sollentra_cli()
     esac
     if [ "$previous" = watch ] && [ "$COMP_CWORD" -eq 2 ]; then
         COMPREPLY=($(compgen -W "add remove list check calendar" -- "$current"))
+    elif [ "$previous" = zone ] && [ "$COMP_CWORD" -eq 2 ]; then
+        COMPREPLY=($(compgen -W "import status" -- "$current"))
     elif [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "check search ideas watch mcp suffixes update-suffixes --help --version" -- "$current"))
+        COMPREPLY=($(compgen -W "check search ideas watch mcp zone suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "--suffix --name --suggest --min --max --strip-numbers --keep-numbers
             --strip-hashes --keep-hashes --ignore --ignore-way --no-dns --dns-server --no-cache --over-budget --recheck

@@ -1,5 +1,6 @@
 #include "ZoneFile.h"
 
+#include <array>
 #include <cctype>
 #include <utility>
 
@@ -74,7 +75,30 @@ void TZoneReader::EndToken()
 
 void TZoneReader::Feed(std::string_view bytes)
 {
-    for (const char c : bytes) {
+    // The bytes a token runs on with: all but blanks, line ends, the special ones and NUL.
+    static constexpr auto Plain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 1; c < 256; ++c)
+            plain[std::size_t(c)] =
+                std::string_view(" \t\r\n;()\"\\").find(char(c)) == std::string_view::npos;
+        return plain;
+    }();
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        // Most bytes are of a name or a number: taken a run at a time.
+        if (!FComment && !FEscaped && !FQuoted && Plain[static_cast<unsigned char>(c)] &&
+            !(FLineStart && FParentheses == 0 && FCount == 0)) {
+            std::size_t end = at + 1;
+            while (end < bytes.size() && Plain[static_cast<unsigned char>(bytes[end])])
+                ++end;
+            FRecordBytes += end - at;
+            if (FRecordBytes > MaxRecordBytes)
+                Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+            FLineStart = false;
+            Token().append(bytes.data() + at, end - at);
+            at = end - 1;
+            continue;
+        }
         if (c == '\0')
             Fail("a NUL byte, which no zone file holds");
         if (++FRecordBytes > MaxRecordBytes)

@@ -226,18 +226,28 @@ bool TZoneIndex::Contains(std::string_view label) const
     std::uint64_t position = FSuper[bucket / BucketsPerSuper] + FOffsets[bucket];
     const std::uint64_t end = FSuper[(bucket + 1) / BucketsPerSuper] + FOffsets[bucket + 1];
     std::uint64_t current = bucket * FWidth;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(FBits);
     while (position < end) {
-        std::uint64_t quotient = 0;
-        for (;;) {
-            const int ones = std::countr_one(Peek(FBits, position));
-            quotient += std::uint64_t(ones);
-            position += std::uint64_t(ones);
-            if (ones < 64)
-                break;
+        // At least 57 bits from position, in one unaligned load: a gap's code nearly always fits.
+        std::uint64_t window;
+        std::memcpy(&window, bytes + position / 8, sizeof window);
+        window >>= position % 8;
+        std::uint64_t quotient = std::uint64_t(std::countr_one(window));
+        if (quotient + 1 + FingerprintBits <= 57) {
+            current += quotient << FingerprintBits | (window >> (quotient + 1) & LowMask);
+            position += quotient + 1 + FingerprintBits;
+        } else {
+            for (quotient = 0;;) {
+                const int ones = std::countr_one(Peek(FBits, position));
+                quotient += std::uint64_t(ones);
+                position += std::uint64_t(ones);
+                if (ones < 64)
+                    break;
+            }
+            ++position; // the zero that ends the quotient
+            current += quotient << FingerprintBits | (Peek(FBits, position) & LowMask);
+            position += FingerprintBits;
         }
-        ++position; // the zero that ends the quotient
-        current += quotient << FingerprintBits | (Peek(FBits, position) & LowMask);
-        position += FingerprintBits;
         if (current >= value)
             return current == value;
     }

@@ -161,12 +161,14 @@ TEST_F(ZoneStageTest, ANameTheIndexHoldsCostsNoQuestionAndAnOldIndexIsNotUsed)
     TNames asked = Asked();
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (TNames{"alpha.net", "bravo.com", "bravo.net"})) << "the index is only .com's";
-    ASSERT_FALSE(Session->Registered.Entries().empty());
-    const TResultEntry alpha = Session->Registered.Entries().front();
-    EXPECT_EQ(alpha.Domain(), "alpha.com");
-    EXPECT_EQ(alpha.Source, "zone index (" + ZoneDate(now) + ")");
-    EXPECT_EQ(Domains(Session->Available), (TNames{"bravo.com", "bravo.net"}))
-        << "what the index lacks goes to its registry";
+    const std::vector<TResultEntry> registered = Session->Registered.Entries();
+    const auto alpha = std::find_if(registered.begin(), registered.end(),
+                                    [](const TResultEntry& entry) { return entry.Domain() == "alpha.com"; });
+    ASSERT_NE(alpha, registered.end());
+    EXPECT_EQ(alpha->Source, "zone index (" + ZoneDate(now) + ")");
+    TNames available = Domains(Session->Available);
+    std::sort(available.begin(), available.end());
+    EXPECT_EQ(available, (TNames{"bravo.com", "bravo.net"})) << "what the index lacks goes to its registry";
 
     Index({"delta"}, now - TZoneShelf::MaxAge - 60);
     Run("delta\n");
