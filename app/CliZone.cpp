@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
 #include "AppCore.h"
+#include "AxfrClient.h"
 #include "CliArguments.h"
 #include "CliCheck.h"
 #include "Idn.h"
@@ -23,31 +26,22 @@ std::string Megabytes(std::uint64_t bytes)
     return text.str();
 }
 
-int Import(TAppCore& core, const std::string& suffix, const std::string& file)
+// Writes the index of suffix with make, and says what it holds; the status to exit with.
+int Import(TAppCore& core, const std::string& suffix,
+           const std::function<TZoneInfo(const std::string& index)>& make, bool terminal)
 {
     std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(file, error);
     std::filesystem::create_directories(core.Zones().Folder(), error);
-    const bool terminal = ::isatty(STDERR_FILENO);
-    auto shown = std::chrono::steady_clock::now();
-    const auto start = shown;
+    const auto start = std::chrono::steady_clock::now();
     try {
-        const TZoneInfo info =
-            ImportZoneFile(file, suffix, core.Zones().FileOf(suffix).string(), [&](std::uint64_t read) {
-                if (!terminal || size == 0 ||
-                    std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(200))
-                    return;
-                shown = std::chrono::steady_clock::now();
-                std::cerr << "\rreading " << file << ": " << read * 100 / size << "% of " << Megabytes(size)
-                          << "\x1b[K" << std::flush;
-            });
+        const TZoneInfo info = make(core.Zones().FileOf(suffix).string());
         if (terminal)
             std::cerr << "\r\x1b[K";
         core.Zones().Forget(suffix);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << ToUnicode(suffix) << ": " << info.Names << " delegated names imported from " << file
-                  << " in " << std::fixed << std::setprecision(1) << seconds << " s\n";
+        std::cout << ToUnicode(suffix) << ": " << info.Names << " delegated names imported from "
+                  << info.Source << " in " << std::fixed << std::setprecision(1) << seconds << " s\n";
         return 0;
     } catch (const std::runtime_error& failure) {
         if (terminal)
@@ -55,6 +49,46 @@ int Import(TAppCore& core, const std::string& suffix, const std::string& file)
         std::cerr << "sollentra-cli: " << failure.what() << "; the index in use stays\n";
         return CliBadInput;
     }
+}
+
+int ImportFile(TAppCore& core, const std::string& suffix, const std::string& file)
+{
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(file, error);
+    const bool terminal = ::isatty(STDERR_FILENO);
+    auto shown = std::chrono::steady_clock::now();
+    return Import(
+        core, suffix,
+        [&](const std::string& index) {
+            return ImportZoneFile(file, suffix, index, [&](std::uint64_t read) {
+                if (!terminal || size == 0 ||
+                    std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(200))
+                    return;
+                shown = std::chrono::steady_clock::now();
+                std::cerr << "\rreading " << file << ": " << read * 100 / size << "% of " << Megabytes(size)
+                          << "\x1b[K" << std::flush;
+            });
+        },
+        terminal);
+}
+
+// server: "host" or "host:port".
+int Transfer(TAppCore& core, const std::string& suffix, const std::string& server)
+{
+    const std::size_t colon = server.rfind(':');
+    const std::string host = colon == std::string::npos ? server : server.substr(0, colon);
+    const int port = colon == std::string::npos ? 53 : std::atoi(server.c_str() + colon + 1);
+    if (host.empty() || port <= 0 || port > 65535)
+        return Usage("zone transfer takes a server as HOST or HOST:PORT, not " + server);
+    if (::isatty(STDERR_FILENO))
+        std::cerr << "transferring the zone of " << ToUnicode(suffix) << " from " << server << "\u2026"
+                  << std::flush;
+    return Import(
+        core, suffix,
+        [&](const std::string& index) {
+            return ImportZoneTransfer(host, std::uint16_t(port), suffix, index);
+        },
+        ::isatty(STDERR_FILENO));
 }
 
 int Status(TAppCore& core)
@@ -90,7 +124,7 @@ int Status(TAppCore& core)
 int Zone(const QCommandLineParser&, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return Usage("zone takes import or status");
+        return Usage("zone takes import, transfer, update or status");
     const QString action = arguments.takeFirst();
     std::vector<std::string> warnings;
     TAppCore core(CoreSetup());
@@ -101,18 +135,39 @@ int Zone(const QCommandLineParser&, QStringList arguments)
             return Usage("zone status takes no arguments: " + Local(arguments.join(' ')));
         return Status(core);
     }
-    if (action != "import")
-        return Usage("zone takes import or status, not " + Local(action));
+    if (action == "update") {
+        if (arguments.size() != 1)
+            return Usage("zone update takes a suffix whose registry allows zone transfers");
+        const auto& table = ZoneTransfers();
+        const std::string suffix =
+            Local(arguments[0]).starts_with('.') ? Local(arguments[0]) : "." + Local(arguments[0]);
+        const auto row = std::find_if(table.begin(), table.end(),
+                                      [&](const TZoneTransferRow& row) { return row.Suffix == suffix; });
+        if (row == table.end()) {
+            std::string known;
+            for (const TZoneTransferRow& each : table)
+                known += " " + each.Suffix;
+            return Usage("no zone transfer is known for " + suffix + " (there is one for" + known +
+                         "); import its zone file with zone import " + suffix + " FILE");
+        }
+        return Transfer(core, row->Suffix, row->Server);
+    }
+    if (action != "import" && action != "transfer")
+        return Usage("zone takes import, transfer, update or status, not " + Local(action));
     if (arguments.size() != 2)
         return Usage(
-            "zone import takes a suffix and a zone file (gzip or plain): zone import .com com.zone.gz");
+            action == "import"
+                ? "zone import takes a suffix and a zone file (gzip or plain): zone import .com com.zone.gz"
+                : "zone transfer takes a suffix and a server: zone transfer .se zonedata.iis.se");
     std::string why;
     const std::optional<std::vector<std::string>> suffix =
         ParseSuffixes({Local(arguments[0])}, *core.Session().Registries(), why);
     if (!suffix)
         return Usage(why);
+    if (action == "transfer")
+        return Transfer(core, suffix->front(), Local(arguments[1]));
     const std::string file = Local(arguments[1]);
     if (const std::string problem = PathProblem(file); !problem.empty())
         return Usage("cannot read " + file + ": " + problem);
-    return Import(core, suffix->front(), file);
+    return ImportFile(core, suffix->front(), file);
 }

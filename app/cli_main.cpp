@@ -298,6 +298,8 @@ int main(int argc, char* argv[])
         "  mcp [--http ADDRESS:PORT]        serve the checks to an AI assistant (Model Context Protocol) "
         "over standard input and output, or HTTP\n"
         "  zone import SUFFIX FILE          index a zone file (gzip or plain): its names cost no question\n"
+        "  zone transfer SUFFIX HOST[:PORT] index a zone by zone transfer (AXFR) from its server\n"
+        "  zone update SUFFIX               transfer the zone of a registry that allows anyone to\n"
         "  zone status                      the zones imported, and how old they are\n"
         "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
         "  update-suffixes                  fetch IANA's list of RDAP services\n\n"

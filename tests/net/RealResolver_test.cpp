@@ -4,6 +4,7 @@
 // the two programs are not installed; CI installs them.
 #include "Descriptor.h"
 #include "NsResolver.h"
+#include "ServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,62 +24,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* Nsd = "/usr/sbin/nsd";
 constexpr const char* Unbound = "/usr/sbin/unbound";
-
-// A UDP and TCP port on 127.0.0.1 that nothing holds now.
-uint16_t FreePort()
-{
-    const TDescriptor probe(::socket(AF_INET, SOCK_DGRAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
-    return ntohs(address.sin_port);
-}
-
-// A program run in the foreground of its own, ended with the test.
-class TServerProcess
-{
-  public:
-    TServerProcess(const std::vector<std::string>& arguments, const fs::path& output)
-    {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            FPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    TServerProcess(const TServerProcess&) = delete;
-    TServerProcess& operator=(const TServerProcess&) = delete;
-    ~TServerProcess()
-    {
-        if (FPid <= 0)
-            return;
-        ::kill(FPid, SIGTERM);
-        int status = 0;
-        ::waitpid(FPid, &status, 0);
-    }
-    bool Started() const { return FPid > 0; }
-
-  private:
-    pid_t FPid = -1;
-};
 
 // The zone: names delegated with glue and without, a name that exists without NS records, one
 // that does not exist, and a lame delegation whose server never answers. The child zones nsd holds
@@ -123,12 +73,7 @@ TEST(RealResolver, EveryVerdictAgreesWithTheZone)
         zones += "zone:\n  name: " + name + ".example\n  zonefile: " + name + ".zone\n";
     }
     const std::string at = "127.0.0.1@";
-    Write(folder / "nsd.conf",
-          "server:\n  ip-address: " + at + std::to_string(authority) + "\n  port: " +
-              std::to_string(authority) + "\n  username: \"\"\n  chroot: \"\"\n  zonesdir: \"" +
-              folder.string() + "\"\n  database: \"\"\n  pidfile: \"" + (folder / "nsd.pid").string() +
-              "\"\n  xfrdfile: \"" + (folder / "xfrd.state").string() + "\"\n  zonelistfile: \"" +
-              (folder / "zone.list").string() + "\"\nremote-control:\n  control-enable: no\n" + zones);
+    Write(folder / "nsd.conf", NsdConfig(folder, authority) + zones);
     Write(folder / "unbound.conf",
           "server:\n  interface: " + at + std::to_string(resolver) + "\n  port: " + std::to_string(resolver) +
               "\n  username: \"\"\n  chroot: \"\"\n  directory: \"" + folder.string() + "\"\n  pidfile: \"" +

@@ -1,0 +1,35 @@
+// A zone transfer (AXFR over TCP, RFC 5936) from a server that allows one: the zone's delegated
+// names, as the zone file reader gives them, read as the messages come.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Wait.h"
+#include "ZoneIndex.h"
+
+// Transfers zone ("se", "co.uk") from the server at address (an IPv4 address or a host name) and port,
+// handing on the label of each name delegated one label below its apex, once for a run of NS records of one
+// owner. Throws std::runtime_error with why it could not (no connection, a refusal, a transfer cut
+// short or silent for waitMs, one that is no zone's); a stop ends it with a std::runtime_error too.
+void TransferZone(const std::string& address, std::uint16_t port, std::string_view zone,
+                  const std::function<void(std::string_view label)>& delegated,
+                  const TStopSignal* stop = nullptr, int waitMs = 30000);
+
+// Transfers the zone of suffix (ASCII, with its dot) and writes the index of its delegated names to
+// indexFile, whole or not at all; throws as TransferZone does, or naming a file it cannot write.
+TZoneInfo ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
+                             const std::string& indexFile, const TStopSignal* stop = nullptr);
+
+// A suffix whose registry lets anyone transfer its zone, and from where: our own table, dated.
+struct TZoneTransferRow
+{
+    std::string Suffix; // ASCII, with its dot
+    std::string Server;
+    std::string Seen;
+};
+const std::vector<TZoneTransferRow>& ZoneTransfers();
