@@ -131,14 +131,21 @@ int main(int argc, char* argv[])
         wrong += index->Contains(others.Next() + "_");
     std::cout << "zone_false_in_rate: " << double(wrong) / double(Others) << '\n';
 
+    // The names asked lie in one buffer, as a word list read would: the lookups, not the strings'
+    // own memory, are timed.
     std::mt19937_64 random(3);
-    std::vector<std::string> asked(4000000);
-    for (std::string& label : asked)
-        label = sample[random() % sample.size()];
+    std::string pool;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> asked(4000000);
+    for (auto& [at, length] : asked) {
+        const std::string& label = sample[random() % sample.size()];
+        at = std::uint32_t(pool.size());
+        length = std::uint8_t(label.size());
+        pool += label;
+    }
     const auto start = Clock::now();
     std::size_t found = 0;
-    for (const std::string& label : asked)
-        found += index->Contains(label);
+    for (const auto& [at, length] : asked)
+        found += index->Contains(std::string_view(pool).substr(at, length));
     std::cout << "zone_lookups_per_s: " << double(asked.size()) / Seconds(Clock::now() - start) << '\n';
     if (found != asked.size())
         std::cerr << "only " << found << " of the zone's names were found\n";

@@ -1,7 +1,7 @@
 // A zone's delegated names on the user's disk, as a compact set read in place (memory-mapped): the
-// hash of every name, sorted and stored as Golomb-Rice coded gaps, 64 names a bucket on average,
+// hash of every name, sorted and stored as Golomb-Rice coded gaps, 32 names a bucket on average,
 // each bucket found at once from the hash. A name in the zone is always found; a name not in it is
-// wrongly found once in 2^17 (131,072) asks, and the set takes about 19.5 bits a name. Sorted
+// wrongly found once in 2^17 (131,072) asks, and the set takes about 19.6 bits a name. Sorted
 // fingerprints this exact would need 44 bits a name for .com's 162 million; a filter of 16-bit
 // fingerprints errs once in 65,536.
 #pragma once
@@ -42,7 +42,7 @@ class TZoneIndex
 {
   public:
     static constexpr int FingerprintBits = 17;
-    static constexpr std::uint64_t NamesPerBucket = 64;
+    static constexpr std::uint64_t NamesPerBucket = 32;
 
     // Maps fileName; throws std::runtime_error naming it when it cannot be read or holds no index.
     static std::shared_ptr<const TZoneIndex> Open(const std::string& fileName);
