@@ -3,9 +3,13 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "SafeFile.h"
@@ -28,22 +32,72 @@ TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
     gzbuffer(file.get(), 1 << 20);
     TZoneIndexBuilder builder;
     TZoneReader reader(suffix.substr(1), [&builder](std::string_view label) { builder.Add(label); });
-    std::vector<char> block(1 << 20);
-    for (;;) {
-        const int got = gzread(file.get(), block.data(), unsigned(block.size()));
-        if (got < 0) {
-            int error = 0;
-            const char* why = gzerror(file.get(), &error);
-            throw std::runtime_error(
-                "Cannot read the zone file " + zoneFile + ": " +
-                (error == Z_ERRNO ? std::string(std::strerror(errno)) : std::string(why)));
+    // A thread of its own inflates the next blocks while this one reads them: two cores, one file.
+    struct TBlock
+    {
+        std::vector<char> Bytes;
+        std::uint64_t Offset = 0; // of the compressed file, after the block
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<TBlock> ready;
+    bool inflated = false, stopped = false;
+    std::string failure;
+    std::thread inflater([&] {
+        for (;;) {
+            TBlock block{std::vector<char>(1 << 20)};
+            const int got = gzread(file.get(), block.Bytes.data(), unsigned(block.Bytes.size()));
+            std::unique_lock held(lock);
+            if (got <= 0) {
+                if (got < 0) {
+                    int error = 0;
+                    const char* why = gzerror(file.get(), &error);
+                    failure = "Cannot read the zone file " + zoneFile + ": " +
+                              (error == Z_ERRNO ? std::string(std::strerror(errno)) : std::string(why));
+                }
+                inflated = true;
+                changed.notify_all();
+                return;
+            }
+            block.Bytes.resize(std::size_t(got));
+            block.Offset = std::uint64_t(gzoffset(file.get()));
+            changed.wait(held, [&] { return ready.size() < 4 || stopped; });
+            if (stopped)
+                return;
+            ready.push_back(std::move(block));
+            changed.notify_all();
         }
-        if (got == 0)
-            break;
-        reader.Feed(std::string_view(block.data(), std::size_t(got)));
-        if (progress)
-            progress(std::uint64_t(gzoffset(file.get())));
+    });
+    // However the reading ends, the inflater is stopped and waited for before the file closes.
+    const std::unique_ptr<std::thread, void (*)(std::thread*)> joined(
+        &inflater, [](std::thread* thread) { thread->join(); });
+    const auto stop = [&] {
+        const std::lock_guard held(lock);
+        stopped = true;
+        changed.notify_all();
+    };
+    try {
+        for (;;) {
+            TBlock block;
+            {
+                std::unique_lock held(lock);
+                changed.wait(held, [&] { return !ready.empty() || inflated; });
+                if (ready.empty())
+                    break;
+                block = std::move(ready.front());
+                ready.pop_front();
+                changed.notify_all();
+            }
+            reader.Feed(std::string_view(block.Bytes.data(), block.Bytes.size()));
+            if (progress)
+                progress(block.Offset);
+        }
+    } catch (...) {
+        stop();
+        throw;
     }
+    if (!failure.empty())
+        throw std::runtime_error(failure);
     reader.Finish();
     TZoneInfo info{suffix, zoneFile, std::time(nullptr), 0};
     builder.Write(indexFile, info);

@@ -2,9 +2,13 @@
 // stage that settles the names an index holds.
 #include "SessionFixture.h"
 #include "ZoneFile.h"
+#include "ZoneImport.h"
 #include "ZoneIndex.h"
 #include "ZoneStage.h"
 
+#include <zlib.h>
+
+#include <fstream>
 #include <random>
 
 namespace {
@@ -132,6 +136,31 @@ TEST(ZoneIndex, HoldsEveryNameAndFewOthersInLittleRoom)
     WriteFile(folder.File("text.idx"), "not an index at all, but long enough to hold a header of one");
     EXPECT_THROW(TZoneIndex::Open(folder.File("text.idx")), std::runtime_error);
     EXPECT_THROW(TZoneIndex::Open(folder.File("absent.idx")), std::runtime_error);
+}
+
+TEST(ZoneImport, ReadsGzipAndPlainAlikeAndRefusesAFileCutShort)
+{
+    TTempFolder folder;
+    std::string zone = "$ORIGIN com.\n@ SOA a. b. (1 2 3 4 5)\n";
+    for (int i = 0; i < 50000; ++i)
+        zone += "name" + std::to_string(i) + " NS ns1.x.\n";
+    WriteFile(folder.File("com.zone"), zone);
+    gzFile packed = gzopen(folder.File("com.zone.gz").c_str(), "wb");
+    gzwrite(packed, zone.data(), unsigned(zone.size()));
+    gzclose(packed);
+    for (const char* file : {"com.zone", "com.zone.gz"}) {
+        const TZoneInfo info = ImportZoneFile(folder.File(file), ".com", folder.File("zone.com.idx"));
+        EXPECT_EQ(info.Names, 50000u) << file;
+        EXPECT_TRUE(TZoneIndex::Open(folder.File("zone.com.idx"))->Contains("name49999")) << file;
+    }
+    std::filesystem::resize_file(folder.File("com.zone.gz"),
+                                 std::filesystem::file_size(folder.File("com.zone.gz")) / 2);
+    EXPECT_THROW(ImportZoneFile(folder.File("com.zone.gz"), ".com", folder.File("zone.com.idx")),
+                 std::runtime_error);
+    EXPECT_EQ(TZoneIndex::Open(folder.File("zone.com.idx"))->Info().Names, 50000u)
+        << "the index in use stays";
+    EXPECT_THROW(ImportZoneFile(folder.File("absent.gz"), ".com", folder.File("zone.com.idx")),
+                 std::runtime_error);
 }
 
 class ZoneStageTest : public ScanSession
