@@ -44,7 +44,7 @@ void TZoneReader::Fail(const std::string& why) const
 
 std::string TZoneReader::Name(const std::string& text) const
 {
-    if (text.find('\\') != std::string::npos || FOrigin == Unfollowed)
+    if (text.empty() || text.find('\\') != std::string::npos || FOrigin == Unfollowed)
         return Unfollowed;
     if (text == "@")
         return FOrigin;

@@ -56,6 +56,7 @@ TEST(ZoneFile, ReadsEveryConstructOfAMasterFile)
          {"bar"}},
         {"records across lines", "foo NS (\n x. )\nbar ( NS\n y. )\n", {"foo", "bar"}},
         {"escaped labels are no host names", "a\\.b NS x.\nc\\046d NS x.\nok NS x.\n", {"ok"}},
+        {"an empty quoted owner is no name", "\"\" NS x.\n  NS y.\nok NS x.\n", {"ok"}},
         {"only one label below the apex", "www.foo NS x.\nfoo.com.evil. NS x.\ncom. NS x.\n", {}},
         {"CR LF line ends and no final one", "one NS x.\r\ntwo NS x.", {"one", "two"}},
         {"a suffix of two labels",
