@@ -198,12 +198,6 @@ TEST_F(HttpGrabber, SavesTheBodyThroughATemporaryFileAndReportsAFailedSave)
 
 TEST_F(HttpGrabber, EveryFailureEndsTheDownloadWithAnErrorAndNoBody)
 {
-    // The address of a server that has gone: bound once for its port, then closed.
-    std::string gone;
-    {
-        THttpTestServer server({THttpTestServer::Reply(200)});
-        gone = server.Base();
-    }
     THttpTestServer silent({THttpTestServer::Silent()});
     THttpTestServer huge({THttpTestServer::Reply(200, std::string(40 * 1024 * 1024, 'x'))});
     THttpTestServer reset({[] {
@@ -212,6 +206,13 @@ TEST_F(HttpGrabber, EveryFailureEndsTheDownloadWithAnErrorAndNoBody)
         return r;
     }()});
     THttpTestServer plain({THttpTestServer::Reply(200, "plain")});
+    // The address of a server that has gone: bound once for its port, then closed, after the others
+    // took theirs, so that none of them can be given the port it left.
+    std::string gone;
+    {
+        THttpTestServer server({THttpTestServer::Reply(200)});
+        gone = server.Base();
+    }
     const struct
     {
         const char* what;
