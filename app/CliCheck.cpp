@@ -25,7 +25,6 @@ namespace {
 constexpr auto ProgressInterval = std::chrono::milliseconds(250);
 constexpr auto DrainInterval = std::chrono::milliseconds(10);
 
-// "available     example.io", coloured on a terminal: what a user scans the column for.
 int SignalPipe[2] = {-1, -1};
 
 void OnSignal(int)
@@ -34,6 +33,7 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
 }
 
+// "available     example.io", coloured on a terminal: what a user scans the column for.
 std::string TextLine(const TResultEntry& entry, bool colour)
 {
     std::string verdict = VerdictWord(entry.Kind);
@@ -152,26 +152,31 @@ void TCliCheck::NameSettled(const TSettled& settled)
         Take(settled);
 }
 
+void OnStopSignals(QObject* owner, const std::function<void()>& stop)
+{
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [stop] {
+        char byte;
+        while (::read(SignalPipe[0], &byte, 1) > 0) {
+        }
+        stop();
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 int TCliCheck::ExecInterruptible()
 {
     // Ctrl+C and SIGTERM end the check as Stop does: what settled is written, the caches saved.
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
-            char byte;
-            while (::read(SignalPipe[0], &byte, 1) > 0) {
-            }
-            Interrupt();
-        });
-        struct sigaction action
-        {
-        };
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
-    }
+    OnStopSignals(this, [this] { Interrupt(); });
     return Exec();
 }
 

@@ -42,6 +42,9 @@ enum TCliStatus
     CliPipeClosed = 141, // the reader of standard output went away, as a shell reports SIGPIPE
 };
 
+// Calls stop on owner's thread at Ctrl+C (SIGINT) or SIGTERM, from then on in this process.
+void OnStopSignals(QObject* owner, const std::function<void()>& stop);
+
 class TCliCheck : public QObject, private TScanEvents
 {
   public:

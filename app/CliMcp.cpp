@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
@@ -102,26 +101,6 @@ std::optional<sockaddr_in> ListenAddress(const std::string& given)
     address.sin_port = htons(std::uint16_t(number));
     return address;
 }
-
-// The event loop until SIGINT or SIGTERM, which end the server as the end of its input does.
-int ExecInterruptible()
-{
-    static int SignalPipe[2] = {-1, -1};
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return QCoreApplication::exec();
-    QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
-    struct sigaction action
-    {
-    };
-    action.sa_handler = [](int) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-    };
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    return QCoreApplication::exec();
-}
 } // namespace
 
 int Mcp(const QCommandLineParser& parser, const QStringList& arguments)
@@ -156,7 +135,9 @@ int Mcp(const QCommandLineParser& parser, const QStringList& arguments)
         std::cerr << "sollentra-cli: serving MCP at http://" << host << ":" << transport.Port()
                   << TMcpHttpTransport::EndpointPath << " with the bearer token in " << tokenFile
                   << std::endl;
-        return ExecInterruptible();
+        // SIGINT and SIGTERM end the server as the end of its input does.
+        OnStopSignals(&server, [] { QCoreApplication::exit(0); });
+        return QCoreApplication::exec();
     } catch (const std::runtime_error& failure) {
         std::cerr << "sollentra-cli: " << failure.what() << '\n';
         return CliBadInput;

@@ -43,7 +43,8 @@ TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
     std::deque<TBlock> ready;
     bool inflated = false, stopped = false;
     std::string failure;
-    std::thread inflater([&] {
+    // Joined however the reading ends, before the file closes.
+    std::jthread inflater([&] {
         for (;;) {
             TBlock block{std::vector<char>(1 << 20)};
             const int got = gzread(file.get(), block.Bytes.data(), unsigned(block.Bytes.size()));
@@ -68,9 +69,6 @@ TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
             changed.notify_all();
         }
     });
-    // However the reading ends, the inflater is stopped and waited for before the file closes.
-    const std::unique_ptr<std::thread, void (*)(std::thread*)> joined(
-        &inflater, [](std::thread* thread) { thread->join(); });
     const auto stop = [&] {
         const std::lock_guard held(lock);
         stopped = true;

@@ -137,7 +137,6 @@ void TZoneIndexBuilder::Write(const std::string& fileName, TZoneInfo info)
     open(buckets);
     std::vector<std::uint64_t>& words = bits.Words();
     words.push_back(0);
-    info.Names = names;
     THeader header{};
     std::memcpy(header.Magic, Magic, sizeof Magic);
     header.Names = names;

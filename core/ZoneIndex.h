@@ -30,8 +30,8 @@ class TZoneIndexBuilder
   public:
     void Add(std::string_view label) { FHashes.push_back(ZoneHash(label)); }
     std::size_t Size() const { return FHashes.size(); }
-    // Writes the index of every name added to fileName, whole or not at all; info.Names is set to
-    // the names kept (repeats once). Throws std::runtime_error naming the file.
+    // Writes the index of every name added to fileName, whole or not at all; Size tells the names
+    // kept after it (repeats once). Throws std::runtime_error naming the file.
     void Write(const std::string& fileName, TZoneInfo info);
 
   private:

@@ -1,6 +1,6 @@
 #include "ZoneStage.h"
 
-#include <set>
+#include "ResultText.h"
 
 namespace {
 class TZoneStage : public TCheckStage
@@ -50,11 +50,7 @@ class TZoneStage : public TCheckStage
 
 std::string ZoneDate(std::time_t imported)
 {
-    std::tm parts{};
-    gmtime_r(&imported, &parts);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &parts);
-    return date;
+    return IsoTime(imported).substr(0, 10);
 }
 
 std::shared_ptr<const TZoneIndex> TZoneShelf::Index(const std::string& suffix, std::string* why)

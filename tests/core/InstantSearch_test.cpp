@@ -75,12 +75,7 @@ TEST_F(InstantSearch, ANewerTextCancelsWhatTheTextBeforeHadNotAsked)
 TEST_F(InstantSearch, ATextGoesBesideARunAndAheadOfItsQueue)
 {
     Script.Delay = 10ms;
-    WriteFile(ScanFile, DistinctNames(100));
-    TScanRequest run;
-    run.Sources = {{TSourceKind::File, ScanFile}};
-    run.Suffixes = {".com"};
-    run.Options = Options;
-    ASSERT_EQ(Session->Start(run), "");
+    StartRun(DistinctNames(100));
     Type("zulu", {".com"});
     WaitForInstantEnd();
     EXPECT_TRUE(Session->Busy()) << "the run goes on";

@@ -216,7 +216,8 @@ class ScanSession : public testing::Test
         }
     }
 
-    void Run(std::string_view text, TNames suffixes = {".com"})
+    // Starts a run over text, and returns while it goes on.
+    void StartRun(std::string_view text, TNames suffixes = {".com"})
     {
         WriteFile(ScanFile, text);
         TScanRequest request;
@@ -224,6 +225,11 @@ class ScanSession : public testing::Test
         request.Suffixes = std::move(suffixes);
         request.Options = Options;
         ASSERT_EQ(Session->Start(request), "");
+    }
+
+    void Run(std::string_view text, TNames suffixes = {".com"})
+    {
+        StartRun(text, std::move(suffixes));
         WaitForEnd();
     }
 

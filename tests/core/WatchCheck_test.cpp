@@ -30,12 +30,7 @@ TEST_F(WatchCheck, AsksEveryRegistryPastTheCacheBesideARunAndFilesNothing)
     Session = MakeSession();
     Script.Free = {"open"};
     Script.Delay = 10ms;
-    WriteFile(ScanFile, DistinctNames(100));
-    TScanRequest run;
-    run.Sources = {{TSourceKind::File, ScanFile}};
-    run.Suffixes = {".com"};
-    run.Options = Options;
-    ASSERT_EQ(Session->Start(run), "");
+    StartRun(DistinctNames(100));
 
     ASSERT_EQ(Session->Start(Watch({{"known", ".com"}, {"open", ".net"}})), "");
     EXPECT_EQ(Session->Start(Watch({{"other", ".com"}})), "A watch check is in progress.");
