@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -44,13 +45,13 @@ constexpr int KeystrokeMs = 125;
 constexpr int PauseMs = 700;
 constexpr int WordLength = 8;
 
-// Runs the window's loop for ms.
+// Runs the window's loop for ms, asleep between events as a window is: a loop that polls would
+// take a core from the session's threads and time its own work as the window's.
 void Spin(int ms)
 {
-    QElapsedTimer spent;
-    spent.start();
-    while (spent.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Whether the grid shows every cell of the text whose first name is first.
@@ -132,7 +133,7 @@ int main(int argc, char* argv[])
             while (!Painted(grid, QString::fromStdString(names.front().Name),
                             int(names.size() * DefaultFavourites.size())) &&
                    paint.elapsed() < 2000)
-                QApplication::processEvents(QEventLoop::AllEvents, 1);
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             paints.push_back(double(paint.nsecsElapsed()) / 1e6);
             cells = std::max(cells, names.size() * DefaultFavourites.size());
             Spin(std::max<int>(0, (length == WordLength ? PauseMs : KeystrokeMs) - int(paint.elapsed())));
