@@ -3,18 +3,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include "AppCore.h"
 #include "AxfrClient.h"
 #include "CliArguments.h"
 #include "CliCheck.h"
 #include "Idn.h"
+#include "ZoneDrops.h"
 #include "ZoneFile.h"
 #include "ZoneImport.h"
 
@@ -26,15 +30,25 @@ std::string Megabytes(std::uint64_t bytes)
     return text.str();
 }
 
+// A terminal's progress bar for a share done, with its percentage.
+std::string Bar(double done)
+{
+    constexpr int Width = 30;
+    const int filled = std::clamp(int(done * Width), 0, Width);
+    return "[" + std::string(std::size_t(filled), '#') + std::string(std::size_t(Width - filled), ' ') +
+           "] " + std::to_string(int(done * 100)) + "%";
+}
+
 // Writes the index of suffix with make, and says what it holds; the status to exit with.
 int Import(TAppCore& core, const std::string& suffix,
-           const std::function<TZoneInfo(const std::string& index)>& make, bool terminal)
+           const std::function<TZoneImported(const std::string& index)>& make, bool terminal)
 {
     std::error_code error;
     std::filesystem::create_directories(core.Zones().Folder(), error);
     const auto start = std::chrono::steady_clock::now();
     try {
-        const TZoneInfo info = make(core.Zones().FileOf(suffix).string());
+        const TZoneImported imported = make(core.Zones().FileOf(suffix).string());
+        const TZoneInfo& info = imported.Info;
         if (terminal)
             std::cerr << "\r\x1b[K";
         core.Zones().Forget(suffix);
@@ -42,6 +56,10 @@ int Import(TAppCore& core, const std::string& suffix,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << ToUnicode(suffix) << ": " << info.Names << " delegated names imported from "
                   << info.Source << " in " << std::fixed << std::setprecision(1) << seconds << " s\n";
+        if (imported.Changes.Compared)
+            std::cout << "since the last import: " << imported.Changes.Dropped << " dropped, "
+                      << imported.Changes.Added << " new (sollentra-cli zone drops|new " << ToUnicode(suffix)
+                      << ")\n";
         return 0;
     } catch (const std::runtime_error& failure) {
         if (terminal)
@@ -65,8 +83,8 @@ int ImportFile(TAppCore& core, const std::string& suffix, const std::string& fil
                     std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(200))
                     return;
                 shown = std::chrono::steady_clock::now();
-                std::cerr << "\rreading " << file << ": " << read * 100 / size << "% of " << Megabytes(size)
-                          << "\x1b[K" << std::flush;
+                std::cerr << "\rreading " << file << " (" << Megabytes(size) << ") "
+                          << Bar(double(read) / double(size)) << "\x1b[K" << std::flush;
             });
         },
         terminal);
@@ -89,6 +107,45 @@ int Transfer(TAppCore& core, const std::string& suffix, const std::string& serve
             return ImportZoneTransfer(host, std::uint16_t(port), suffix, index);
         },
         ::isatty(STDERR_FILENO));
+}
+
+// Prints the domains that dropped out of suffix's zone at its last import, or came in.
+int Changes(TAppCore& core, const std::string& suffix, TZoneList list)
+{
+    const std::string file = ZoneListFile(core.Zones().FileOf(suffix).string(), list);
+    std::error_code absent;
+    if (!std::filesystem::exists(file, absent)) {
+        std::cerr << "sollentra-cli: " << ToUnicode(suffix)
+                  << (std::filesystem::exists(core.Zones().FileOf(suffix), absent)
+                          ? " was imported once: its changes are known after the next import\n"
+                          : " has no imported zone: sollentra-cli zone import " + ToUnicode(suffix) +
+                                " FILE imports one\n");
+        return 1;
+    }
+    std::string lines;
+    // A failed write ends the list: the reader went away (| head), or the output is full.
+    const auto write = [&lines] {
+        if (std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size() || std::fflush(stdout) != 0)
+            throw std::system_error(errno, std::generic_category(), "cannot write the standard output");
+        lines.clear();
+    };
+    try {
+        ForEachZoneLabel(file, [&](std::string_view label) {
+            lines.append(label).append(suffix).push_back('\n');
+            if (lines.size() > (1 << 16))
+                write();
+        });
+        write();
+    } catch (const std::system_error& failure) {
+        if (failure.code().value() == EPIPE)
+            return CliPipeClosed;
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    }
+    return 0;
 }
 
 int Status(TAppCore& core)
@@ -124,7 +181,7 @@ int Status(TAppCore& core)
 int Zone(const QCommandLineParser&, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return Usage("zone takes import, transfer, update or status");
+        return Usage("zone takes import, transfer, update, status, drops or new");
     const QString action = arguments.takeFirst();
     std::vector<std::string> warnings;
     TAppCore core(CoreSetup());
@@ -152,8 +209,18 @@ int Zone(const QCommandLineParser&, QStringList arguments)
         }
         return Transfer(core, row->Suffix, row->Server);
     }
+    if (action == "drops" || action == "new") {
+        if (arguments.size() != 1)
+            return Usage("zone " + Local(action) + " takes a suffix: zone " + Local(action) + " .com");
+        std::string why;
+        const std::optional<std::vector<std::string>> suffix =
+            ParseSuffixes({Local(arguments[0])}, *core.Session().Registries(), why);
+        if (!suffix)
+            return Usage(why);
+        return Changes(core, suffix->front(), action == "drops" ? TZoneList::Dropped : TZoneList::Added);
+    }
     if (action != "import" && action != "transfer")
-        return Usage("zone takes import, transfer, update or status, not " + Local(action));
+        return Usage("zone takes import, transfer, update, status, drops or new, not " + Local(action));
     if (arguments.size() != 2)
         return Usage(
             action == "import"

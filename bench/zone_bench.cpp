@@ -6,8 +6,11 @@
 //  - zone_import_peak_mb: the process's peak resident memory once both are imported;
 //  - zone_index_bytes_per_name, zone_missing_names (every name of the zone asked: 0 expected);
 //  - zone_false_in_rate: of 1,000,000 names not in the zone, the share the index holds;
-//  - zone_lookups_per_s: one thread, random names of the zone, the index warm;
-//  - zone_stage_1m_names_s: a word list of 1,000,000 names through the zone stage.
+//  - zone_single_lookups_per_s: one thread, random names of the zone, the index warm, one at a time;
+//  - zone_lookups_per_s: the same names asked together, as a list's are;
+//  - zone_stage_1m_names_s: a word list of 1,000,000 names through the zone stage;
+//  - zone_reimport_names_per_s: the smaller zone imported over the bigger, with the names that
+//    dropped and came in listed.
 //   zone_bench [names] [smaller-names]     (default 20000000 and 5000000)
 #include <zlib.h>
 
@@ -17,7 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,10 +89,15 @@ double PeakMegabytes()
     return 0;
 }
 
-double Import(const std::filesystem::path& folder, std::size_t names)
+// A first import when first, else one compared with the zone imported before.
+double Import(const std::filesystem::path& folder, std::size_t names, bool first = true)
 {
     const std::string zone = (folder / "com.zone.gz").string();
     MakeZone(zone, names);
+    if (first) {
+        std::filesystem::remove(folder / "zone.com.idx");
+        std::filesystem::remove(folder / "zone.com.names");
+    }
     const auto start = Clock::now();
     ImportZoneFile(zone, ".com", (folder / "zone.com.idx").string());
     const double seconds = Seconds(Clock::now() - start);
@@ -142,12 +152,22 @@ int main(int argc, char* argv[])
         length = std::uint8_t(label.size());
         pool += label;
     }
-    const auto start = Clock::now();
+    auto start = Clock::now();
     std::size_t found = 0;
     for (const auto& [at, length] : asked)
         found += index->Contains(std::string_view(pool).substr(at, length));
+    std::cout << "zone_single_lookups_per_s: " << double(asked.size()) / Seconds(Clock::now() - start)
+              << '\n';
+    // As a list's names are asked: many at once.
+    std::vector<std::string_view> views;
+    for (const auto& [at, length] : asked)
+        views.push_back(std::string_view(pool).substr(at, length));
+    const auto answers = std::make_unique<bool[]>(views.size());
+    start = Clock::now();
+    index->ContainsMany(views, std::span(answers.get(), views.size()));
     std::cout << "zone_lookups_per_s: " << double(asked.size()) / Seconds(Clock::now() - start) << '\n';
-    if (found != asked.size())
+    found += std::size_t(std::count(answers.get(), answers.get() + views.size(), true));
+    if (found != 2 * asked.size())
         std::cerr << "only " << found << " of the zone's names were found\n";
 
     // A word list through the stage, half of it in the zone.
@@ -175,6 +195,9 @@ int main(int argc, char* argv[])
     std::cout << "zone_stage_1m_names_s: " << Seconds(Clock::now() - staged) << '\n';
     if (settled < words.size() / 2)
         std::cerr << "the stage settled " << settled << " of the " << words.size() / 2 << " in the zone\n";
+
+    // The day after: the smaller zone over the bigger, its dropped and new names listed.
+    std::cout << "zone_reimport_names_per_s: " << double(smaller) / Import(folder, smaller, false) << '\n';
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -22,8 +22,8 @@ struct TGzClose
 };
 } // namespace
 
-TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix, const std::string& indexFile,
-                         const std::function<void(std::uint64_t)>& progress)
+TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
+                             const std::string& indexFile, const std::function<void(std::uint64_t)>& progress)
 {
     // gzread reads a plain file as it is.
     const std::unique_ptr<gzFile_s, TGzClose> file(gzopen(zoneFile.c_str(), "rb"));
@@ -31,7 +31,11 @@ TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
         ThrowFileError("Cannot read the zone file", zoneFile, errno ? errno : ENOMEM);
     gzbuffer(file.get(), 1 << 20);
     TZoneIndexBuilder builder;
-    TZoneReader reader(suffix.substr(1), [&builder](std::string_view label) { builder.Add(label); });
+    TZoneNamesWriter names(indexFile);
+    TZoneReader reader(suffix.substr(1), [&](std::string_view label) {
+        builder.Add(label);
+        names.Add(label);
+    });
     // A thread of its own inflates the next blocks while this one reads them: two cores, one file.
     struct TBlock
     {
@@ -97,8 +101,8 @@ TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
     if (!failure.empty())
         throw std::runtime_error(failure);
     reader.Finish();
-    TZoneInfo info{suffix, zoneFile, std::time(nullptr), 0};
-    builder.Write(indexFile, info);
-    info.Names = builder.Size();
-    return info;
+    TZoneImported imported{{suffix, zoneFile, std::time(nullptr), 0}, {}};
+    imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info);
+    imported.Info.Names = builder.Size();
+    return imported;
 }

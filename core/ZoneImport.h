@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "ZoneIndex.h"
+#include "ZoneDrops.h"
 
 // Reads zoneFile, the zone of suffix (ASCII, with its dot), and writes the index of its delegated
-// names to indexFile; progress hears the bytes of the file read so far. Throws TZoneError for a
+// names to indexFile, with the names that dropped and came in since the last import beside it;
+// progress hears the bytes of the file read so far. Throws TZoneError for a
 // file that is no zone, std::runtime_error naming a file that cannot be read or written.
-TZoneInfo ImportZoneFile(const std::string& zoneFile, const std::string& suffix, const std::string& indexFile,
-                         const std::function<void(std::uint64_t bytesRead)>& progress = {});
+TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
+                             const std::string& indexFile,
+                             const std::function<void(std::uint64_t bytesRead)>& progress = {});

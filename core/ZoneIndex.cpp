@@ -216,14 +216,20 @@ TZoneIndex::~TZoneIndex()
     ::munmap(FMap, FSize);
 }
 
-bool TZoneIndex::Contains(std::string_view label) const
+std::uint64_t TZoneIndex::Value(std::string_view label) const
 {
-    if (FInfo.Names == 0)
-        return false;
-    const std::uint64_t value = Scaled(ZoneHash(label), FInfo.Names << FingerprintBits);
+    return Scaled(ZoneHash(label), FInfo.Names << FingerprintBits);
+}
+
+std::uint64_t TZoneIndex::BucketStart(std::uint64_t bucket) const
+{
+    return FSuper[bucket / BucketsPerSuper] + FOffsets[bucket];
+}
+
+bool TZoneIndex::Search(std::uint64_t value, std::uint64_t position) const
+{
     const std::uint64_t bucket = value / FWidth;
-    std::uint64_t position = FSuper[bucket / BucketsPerSuper] + FOffsets[bucket];
-    const std::uint64_t end = FSuper[(bucket + 1) / BucketsPerSuper] + FOffsets[bucket + 1];
+    const std::uint64_t end = BucketStart(bucket + 1);
     std::uint64_t current = bucket * FWidth;
     const auto* bytes = reinterpret_cast<const unsigned char*>(FBits);
     while (position < end) {
@@ -251,4 +257,39 @@ bool TZoneIndex::Contains(std::string_view label) const
             return current == value;
     }
     return false;
+}
+
+bool TZoneIndex::Contains(std::string_view label) const
+{
+    if (FInfo.Names == 0)
+        return false;
+    const std::uint64_t value = Value(label);
+    return Search(value, BucketStart(value / FWidth));
+}
+
+void TZoneIndex::ContainsMany(std::span<const std::string_view> labels, std::span<bool> found) const
+{
+    if (FInfo.Names == 0) {
+        std::fill(found.begin(), found.end(), false);
+        return;
+    }
+    // Each lookup waits twice on main memory (its bucket's offset, then its bits): a group's waits
+    // are asked for together, ahead of the decoding.
+    constexpr std::size_t Group = 32;
+    std::uint64_t values[Group], starts[Group];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(FBits);
+    for (std::size_t first = 0; first < labels.size(); first += Group) {
+        const std::size_t count = std::min(Group, labels.size() - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = Value(labels[first + i]);
+            __builtin_prefetch(FOffsets + values[i] / FWidth);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            starts[i] = BucketStart(values[i] / FWidth);
+            __builtin_prefetch(bytes + starts[i] / 8);
+            __builtin_prefetch(bytes + starts[i] / 8 + 64);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            found[first + i] = Search(values[i], starts[i]);
+    }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +54,18 @@ class TZoneIndex
     // Whether label (lower case ASCII, as delegated below the zone's apex) may be in the zone: always
     // for one that is.
     bool Contains(std::string_view label) const;
+    // Contains for each of labels into found (as many), a few times faster for many: their reads
+    // of memory overlap.
+    void ContainsMany(std::span<const std::string_view> labels, std::span<bool> found) const;
     const TZoneInfo& Info() const { return FInfo; }
     std::size_t Bytes() const { return FSize; }
 
   private:
     TZoneIndex() = default;
+    std::uint64_t Value(std::string_view label) const;
+    std::uint64_t BucketStart(std::uint64_t bucket) const;
+    // Whether value is in its bucket, whose bits begin at position.
+    bool Search(std::uint64_t value, std::uint64_t position) const;
 
     void* FMap = nullptr;
     std::size_t FSize = 0;

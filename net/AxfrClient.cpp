@@ -220,16 +220,23 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
     }
 }
 
-TZoneInfo ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
-                             const std::string& indexFile, const TStopSignal* stop)
+TZoneImported ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
+                                 const std::string& indexFile, const TStopSignal* stop)
 {
     TZoneIndexBuilder builder;
+    TZoneNamesWriter names(indexFile);
     TransferZone(
-        address, port, suffix.substr(1), [&builder](std::string_view label) { builder.Add(label); }, stop);
-    TZoneInfo info{suffix, "AXFR " + address + ":" + std::to_string(port), std::time(nullptr), 0};
-    builder.Write(indexFile, info);
-    info.Names = builder.Size();
-    return info;
+        address, port, suffix.substr(1),
+        [&](std::string_view label) {
+            builder.Add(label);
+            names.Add(label);
+        },
+        stop);
+    TZoneImported imported{{suffix, "AXFR " + address + ":" + std::to_string(port), std::time(nullptr), 0},
+                           {}};
+    imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info);
+    imported.Info.Names = builder.Size();
+    return imported;
 }
 
 const std::vector<TZoneTransferRow>& ZoneTransfers()

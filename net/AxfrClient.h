@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Wait.h"
-#include "ZoneIndex.h"
+#include "ZoneDrops.h"
 
 // Transfers zone ("se", "co.uk") from the server at address (an IPv4 address or a host name) and port,
 // handing on the label of each name delegated one label below its apex, once for a run of NS records of one
@@ -21,9 +21,10 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
                   const TStopSignal* stop = nullptr, int waitMs = 30000);
 
 // Transfers the zone of suffix (ASCII, with its dot) and writes the index of its delegated names to
-// indexFile, whole or not at all; throws as TransferZone does, or naming a file it cannot write.
-TZoneInfo ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
-                             const std::string& indexFile, const TStopSignal* stop = nullptr);
+// indexFile, whole or not at all, with the names that dropped and came in since the last import
+// beside it; throws as TransferZone does, or naming a file it cannot write.
+TZoneImported ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
+                                 const std::string& indexFile, const TStopSignal* stop = nullptr);
 
 // A suffix whose registry lets anyone transfer its zone, and from where: our own table, dated.
 struct TZoneTransferRow

@@ -380,6 +380,16 @@ TEST_F(CliTest, AZoneImportedSettlesItsNamesWithoutAQuestion)
     EXPECT_NE(refused.Err.find("$INCLUDE is refused"), std::string::npos) << refused.Err;
     EXPECT_NE(Run({"status"}, {}, zone).Out.find("1 names"), std::string::npos) << "the index in use stays";
     EXPECT_EQ(Run({"import", ".zzz", Folder.filePath("bad.zone")}, {}, zone).Status, 2);
+
+    const TRun once = Run({"drops", ".com"}, {}, zone);
+    EXPECT_EQ(once.Status, 1);
+    EXPECT_NE(once.Err.find("known after the next import"), std::string::npos) << once.Err;
+    WriteFile("com.zone", "$ORIGIN com.\ncharlie NS ns1.x.\ndelta NS ns1.x.\n");
+    const TRun next = Run({"import", ".com", Folder.filePath("com.zone")}, {}, zone);
+    EXPECT_NE(next.Out.find("since the last import: 1 dropped, 2 new"), std::string::npos) << next.Out;
+    EXPECT_EQ(Run({"drops", ".com"}, {}, zone).Out, "bravo.com\n");
+    EXPECT_EQ(Run({"new", ".com"}, {}, zone).Out, "charlie.com\ndelta.com\n");
+    EXPECT_EQ(Run({"drops", ".net"}, {}, zone).Status, 1) << "nothing imported";
 }
 
 TEST_F(CliTest, AnOutputFileAppearsWhole)

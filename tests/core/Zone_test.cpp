@@ -1,6 +1,7 @@
 // A zone's master file read as a stream into its delegated names, their index on disk, and the
 // stage that settles the names an index holds.
 #include "SessionFixture.h"
+#include "ZoneDrops.h"
 #include "ZoneFile.h"
 #include "ZoneImport.h"
 #include "ZoneIndex.h"
@@ -9,7 +10,9 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -126,11 +129,23 @@ TEST(ZoneIndex, HoldsEveryNameAndFewOthersInLittleRoom)
         if (const std::string other = Label(random) + "-x"; index->Contains(other))
             ++wrong;
     EXPECT_LE(wrong, 20u) << "about 8 in a million are expected";
+    // Asked together (groups of any size), each label gets the answer it gets alone.
+    std::vector<std::string> mixed(names.begin(), names.begin() + 1000);
+    for (int i = 0; i < 1001; ++i)
+        mixed.push_back(Label(random) + "-x");
+    const std::vector<std::string_view> views(mixed.begin(), mixed.end());
+    const auto together = std::make_unique<bool[]>(views.size());
+    index->ContainsMany(views, std::span(together.get(), views.size()));
+    for (std::size_t i = 0; i < views.size(); ++i)
+        ASSERT_EQ(together[i], index->Contains(views[i])) << views[i];
     EXPECT_LE(double(index->Bytes()) / double(distinct.size()), 2.5);
 
     TZoneIndexBuilder empty;
     empty.Write(folder.File("none.idx"), {".org", "org.zone", 1797000000, 0});
     EXPECT_FALSE(TZoneIndex::Open(folder.File("none.idx"))->Contains("anything"));
+    bool none = true;
+    TZoneIndex::Open(folder.File("none.idx"))->ContainsMany(std::span(views.data(), 1), std::span(&none, 1));
+    EXPECT_FALSE(none);
 
     std::filesystem::resize_file(folder.File("com.idx"), index->Bytes() - 8);
     EXPECT_THROW(TZoneIndex::Open(folder.File("com.idx")), std::runtime_error) << "cut short";
@@ -150,7 +165,7 @@ TEST(ZoneImport, ReadsGzipAndPlainAlikeAndRefusesAFileCutShort)
     gzwrite(packed, zone.data(), unsigned(zone.size()));
     gzclose(packed);
     for (const char* file : {"com.zone", "com.zone.gz"}) {
-        const TZoneInfo info = ImportZoneFile(folder.File(file), ".com", folder.File("zone.com.idx"));
+        const TZoneInfo info = ImportZoneFile(folder.File(file), ".com", folder.File("zone.com.idx")).Info;
         EXPECT_EQ(info.Names, 50000u) << file;
         EXPECT_TRUE(TZoneIndex::Open(folder.File("zone.com.idx"))->Contains("name49999")) << file;
     }
@@ -162,6 +177,46 @@ TEST(ZoneImport, ReadsGzipAndPlainAlikeAndRefusesAFileCutShort)
         << "the index in use stays";
     EXPECT_THROW(ImportZoneFile(folder.File("absent.gz"), ".com", folder.File("zone.com.idx")),
                  std::runtime_error);
+}
+
+// Each import keeps its names; the next one lists those that left the zone and those that came in,
+// and one that fails keeps the index, the names and the lists as they were.
+TEST(ZoneImport, ListsTheNamesDroppedAndAddedSinceTheLastImport)
+{
+    TTempFolder folder;
+    const std::string index = folder.File("zone.com.idx");
+    const auto import = [&](const std::string& names) {
+        std::string zone = "$ORIGIN com.\n";
+        for (std::size_t at = 0; at < names.size(); ++at) // each name has two NS records
+            zone += names.substr(at, 1) + " NS ns1.x.\n" + names.substr(at, 1) + " NS ns2.x.\n";
+        WriteFile(folder.File("com.zone"), zone);
+        return ImportZoneFile(folder.File("com.zone"), ".com", index).Changes;
+    };
+    const auto list = [&](TZoneList which) {
+        std::string labels;
+        (which == TZoneList::Names ? ForEachZoneName : ForEachZoneLabel)(
+            ZoneListFile(index, which), [&](std::string_view label) { labels.append(label); });
+        return labels;
+    };
+    EXPECT_FALSE(import("abcd").Compared) << "nothing to compare the first import with";
+    EXPECT_EQ(list(TZoneList::Names), "abcd");
+    EXPECT_FALSE(std::filesystem::exists(ZoneListFile(index, TZoneList::Dropped)));
+
+    const TZoneChanges changes = import("bcef");
+    EXPECT_TRUE(changes.Compared);
+    EXPECT_EQ(changes.Dropped, 2u);
+    EXPECT_EQ(changes.Added, 2u);
+    EXPECT_EQ(list(TZoneList::Dropped), "ad");
+    EXPECT_EQ(list(TZoneList::Added), "ef");
+    EXPECT_EQ(list(TZoneList::Names), "bcef");
+
+    const TZoneChanges same = import("bcef");
+    EXPECT_EQ(same.Dropped + same.Added, 0u) << "the same zone again changes nothing";
+    WriteFile(folder.File("com.zone"), "$ORIGIN com.\nx NS ns1.x.\n$INCLUDE other\n");
+    EXPECT_THROW(ImportZoneFile(folder.File("com.zone"), ".com", index), std::runtime_error);
+    EXPECT_EQ(list(TZoneList::Names), "bcef");
+    EXPECT_EQ(TZoneIndex::Open(index)->Info().Names, 4u);
+    EXPECT_FALSE(std::filesystem::exists(ZoneListFile(index, TZoneList::Names) + ".part"));
 }
 
 class ZoneStageTest : public ScanSession

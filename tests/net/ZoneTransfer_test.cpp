@@ -45,7 +45,7 @@ TEST(ZoneTransfer, TheIndexHoldsExactlyTheZonesDelegatedNames)
     std::optional<TZoneInfo> info;
     for (int tries = 0; tries < 100 && !info; ++tries) {
         try {
-            info = ImportZoneTransfer("127.0.0.1", port, ".test", (folder / "zone.test.idx").string());
+            info = ImportZoneTransfer("127.0.0.1", port, ".test", (folder / "zone.test.idx").string()).Info;
         } catch (const std::runtime_error& error) {
             failure = error.what();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
