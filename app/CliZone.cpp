@@ -21,6 +21,7 @@
 #include "ZoneDrops.h"
 #include "ZoneFile.h"
 #include "ZoneImport.h"
+#include "ZoneSources.h"
 
 namespace {
 std::string Megabytes(std::uint64_t bytes)
@@ -39,27 +40,36 @@ std::string Bar(double done)
            "] " + std::to_string(int(done * 100)) + "%";
 }
 
-// Writes the index of suffix with make, and says what it holds; the status to exit with.
-int Import(TAppCore& core, const std::string& suffix,
-           const std::function<TZoneImported(const std::string& index)>& make, bool terminal)
+// Imports source's zone, with a bar on a terminal, and says what the index holds; the status to
+// exit with.
+int Import(TAppCore& core, const TZoneSource& source)
 {
-    std::error_code error;
-    std::filesystem::create_directories(core.Zones().Folder(), error);
+    const bool terminal = ::isatty(STDERR_FILENO);
+    const std::string from = source.File.empty() ? source.Server : source.File;
+    auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     const auto start = std::chrono::steady_clock::now();
     try {
-        const TZoneImported imported = make(core.Zones().FileOf(suffix).string());
+        const TZoneImported imported = ImportZone(core.Zones(), source, [&](double done) {
+            if (!terminal || std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(200))
+                return;
+            shown = std::chrono::steady_clock::now();
+            std::cerr << "\r"
+                      << (done < 0 ? "transferring the zone of " + ToUnicode(source.Suffix) + " from " +
+                                         from + "\u2026"
+                                   : "reading " + from + " " + Bar(done))
+                      << "\x1b[K" << std::flush;
+        });
         const TZoneInfo& info = imported.Info;
         if (terminal)
             std::cerr << "\r\x1b[K";
-        core.Zones().Forget(suffix);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << ToUnicode(suffix) << ": " << info.Names << " delegated names imported from "
+        std::cout << ToUnicode(source.Suffix) << ": " << info.Names << " delegated names imported from "
                   << info.Source << " in " << std::fixed << std::setprecision(1) << seconds << " s\n";
         if (imported.Changes.Compared)
             std::cout << "since the last import: " << imported.Changes.Dropped << " dropped, "
-                      << imported.Changes.Added << " new (sollentra-cli zone drops|new " << ToUnicode(suffix)
-                      << ")\n";
+                      << imported.Changes.Added << " new (sollentra-cli zone drops|new "
+                      << ToUnicode(source.Suffix) << ")\n";
         return 0;
     } catch (const std::runtime_error& failure) {
         if (terminal)
@@ -67,27 +77,6 @@ int Import(TAppCore& core, const std::string& suffix,
         std::cerr << "sollentra-cli: " << failure.what() << "; the index in use stays\n";
         return CliBadInput;
     }
-}
-
-int ImportFile(TAppCore& core, const std::string& suffix, const std::string& file)
-{
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(file, error);
-    const bool terminal = ::isatty(STDERR_FILENO);
-    auto shown = std::chrono::steady_clock::now();
-    return Import(
-        core, suffix,
-        [&](const std::string& index) {
-            return ImportZoneFile(file, suffix, index, [&](std::uint64_t read) {
-                if (!terminal || size == 0 ||
-                    std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(200))
-                    return;
-                shown = std::chrono::steady_clock::now();
-                std::cerr << "\rreading " << file << " (" << Megabytes(size) << ") "
-                          << Bar(double(read) / double(size)) << "\x1b[K" << std::flush;
-            });
-        },
-        terminal);
 }
 
 // server: "host" or "host:port".
@@ -98,15 +87,7 @@ int Transfer(TAppCore& core, const std::string& suffix, const std::string& serve
     const int port = colon == std::string::npos ? 53 : std::atoi(server.c_str() + colon + 1);
     if (host.empty() || port <= 0 || port > 65535)
         return Usage("zone transfer takes a server as HOST or HOST:PORT, not " + server);
-    if (::isatty(STDERR_FILENO))
-        std::cerr << "transferring the zone of " << ToUnicode(suffix) << " from " << server << "\u2026"
-                  << std::flush;
-    return Import(
-        core, suffix,
-        [&](const std::string& index) {
-            return ImportZoneTransfer(host, std::uint16_t(port), suffix, index);
-        },
-        ::isatty(STDERR_FILENO));
+    return Import(core, {suffix, {}, host, std::uint16_t(port)});
 }
 
 // Prints the domains that dropped out of suffix's zone at its last import, or came in.
@@ -150,13 +131,8 @@ int Changes(TAppCore& core, const std::string& suffix, TZoneList list)
 
 int Status(TAppCore& core)
 {
-    std::error_code error;
     bool any = false;
-    for (const auto& entry : std::filesystem::directory_iterator(core.Zones().Folder(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("zone.") || !name.ends_with(".idx"))
-            continue;
-        const std::string suffix = name.substr(4, name.size() - 8);
+    for (const std::string& suffix : ImportedZones(core.Zones())) {
         std::string why;
         const std::shared_ptr<const TZoneIndex> index = core.Zones().Index(suffix, &why);
         any = true;
@@ -236,5 +212,5 @@ int Zone(const QCommandLineParser&, QStringList arguments)
     const std::string file = Local(arguments[1]);
     if (const std::string problem = PathProblem(file); !problem.empty())
         return Usage("cannot read " + file + ": " + problem);
-    return ImportFile(core, suffix->front(), file);
+    return Import(core, {suffix->front(), file, {}, 53});
 }

@@ -23,7 +23,8 @@ struct TGzClose
 } // namespace
 
 TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
-                             const std::string& indexFile, const std::function<void(std::uint64_t)>& progress)
+                             const std::string& indexFile, const std::function<void(std::uint64_t)>& progress,
+                             const TStopSignal* stop)
 {
     // gzread reads a plain file as it is.
     const std::unique_ptr<gzFile_s, TGzClose> file(gzopen(zoneFile.c_str(), "rb"));
@@ -73,7 +74,7 @@ TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suf
             changed.notify_all();
         }
     });
-    const auto stop = [&] {
+    const auto endInflating = [&] {
         const std::lock_guard held(lock);
         stopped = true;
         changed.notify_all();
@@ -90,12 +91,14 @@ TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suf
                 ready.pop_front();
                 changed.notify_all();
             }
+            if (stop && stop->Raised())
+                throw TZoneStopped();
             reader.Feed(std::string_view(block.Bytes.data(), block.Bytes.size()));
             if (progress)
                 progress(block.Offset);
         }
     } catch (...) {
-        stop();
+        endInflating();
         throw;
     }
     if (!failure.empty())

@@ -4,14 +4,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
+#include "Wait.h"
 #include "ZoneDrops.h"
 
 // Reads zoneFile, the zone of suffix (ASCII, with its dot), and writes the index of its delegated
 // names to indexFile, with the names that dropped and came in since the last import beside it;
-// progress hears the bytes of the file read so far. Throws TZoneError for a
+// progress hears the bytes of the file read so far; a raised stop ends the import, which then throws
+// TZoneStopped and leaves the index in use as it was. Throws TZoneError for a
 // file that is no zone, std::runtime_error naming a file that cannot be read or written.
 TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
                              const std::string& indexFile,
-                             const std::function<void(std::uint64_t bytesRead)>& progress = {});
+                             const std::function<void(std::uint64_t bytesRead)>& progress = {},
+                             const TStopSignal* stop = nullptr);
+
+struct TZoneStopped : std::runtime_error
+{
+    TZoneStopped() : std::runtime_error("The import was stopped") {}
+};

@@ -232,8 +232,9 @@ TZoneImported ImportZoneTransfer(const std::string& address, std::uint16_t port,
             names.Add(label);
         },
         stop);
-    TZoneImported imported{{suffix, "AXFR " + address + ":" + std::to_string(port), std::time(nullptr), 0},
-                           {}};
+    TZoneImported imported{
+        {suffix, std::string(TransferSource) + address + ":" + std::to_string(port), std::time(nullptr), 0},
+        {}};
     imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info);
     imported.Info.Names = builder.Size();
     return imported;

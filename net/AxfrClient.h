@@ -20,6 +20,9 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
                   const std::function<void(std::string_view label)>& delegated,
                   const TStopSignal* stop = nullptr, int waitMs = 30000);
 
+// How an index made by a transfer names its source: this, then "server:port".
+constexpr std::string_view TransferSource = "AXFR ";
+
 // Transfers the zone of suffix (ASCII, with its dot) and writes the index of its delegated names to
 // indexFile, whole or not at all, with the names that dropped and came in since the last import
 // beside it; throws as TransferZone does, or naming a file it cannot write.

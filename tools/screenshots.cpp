@@ -7,12 +7,14 @@
 //                           instant-filling.png, instant.png, instant-grid.png and laptop.png (a laptop's
 //                           screen: 1366 x 768, or 1600 x 1000 at twice the scale, with 30-character domains
 //                           in every list), signals.png (the lists wide enough for their signal and
-//                           drop columns) and watch.png (the Watch list after a watched name changed)
-//                           into FOLDER
+//                           drop columns), watch.png (the Watch list after a watched name changed),
+//                           options-zones.png (Options' zones after two days' imports) and drops.png
+//                           (the names that dropped out of the zone, scanned) into FOLDER
 // Run it through tools/screenshots.sh, which starts it on a virtual X display; SCREENSHOTS_DARK=1
 // draws them in a dark palette.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,6 +44,7 @@
 #include "ignword.h"
 #include "mainwebu.h"
 #include "optionu.h"
+#include "zonesu.h"
 
 namespace {
 void WaitIdle(const TMainForm& form)
@@ -259,5 +263,51 @@ int main(int argc, char* argv[])
     const QRect laptop(QPoint(0, 0), screen / mainForm.devicePixelRatioF() - QSize(0, 32)); // less a panel
     mainForm.resize(WindowPlace(laptop, std::nullopt, mainForm.size(), QMargins(4, 32, 4, 4)).size());
     saved = saved && Save(mainForm, folder, "laptop.png");
+
+    // Two days' zones of .com imported: Options' zones page after the second, and its dropped names
+    // scanned.
+    const auto zone = [&data](const std::vector<const char*>& names) {
+        QFile file(data.filePath("com.zone"));
+        if (!file.open(QIODevice::WriteOnly))
+            return std::string();
+        file.write("$ORIGIN com.\n@ SOA a. b. (1 2 3 4 5)\n");
+        for (const char* name : names)
+            file.write(QByteArray(name) + " NS ns1.host.net.\n" + name + " NS ns2.host.net.\n");
+        return file.fileName().toStdString();
+    };
+    try {
+        ImportZone(core.Zones(),
+                   {".com",
+                    zone({"compostbin", "gardenshed", "hosereel", "pottingbench", "seedtray", "trowelpro",
+                          "wheelbarrowco"}),
+                    {},
+                    53},
+                   {});
+        ImportZone(core.Zones(),
+                   {".com",
+                    zone({"compostbin", "gardenshed", "greenhouseplus", "pottingbench", "raisedbeds",
+                          "wheelbarrowco"}),
+                    {},
+                    53},
+                   {});
+    } catch (const std::runtime_error& failure) {
+        std::cerr << failure.what() << '\n';
+        return 1;
+    }
+    auto& zones = *options.findChild<TZonesPage*>(QStringLiteral("ZonesPage"));
+    zones.Refresh();
+    zones.findChild<QTableWidget*>(QStringLiteral("ZoneList"))->selectRow(0);
+    options.findChild<QTabWidget*>(QStringLiteral("OptTabs"))->setCurrentWidget(&zones);
+    saved = saved && Save(options, folder, "options-zones.png");
+    registry.AnswerFor({{"hosereel.com", free}, {"trowelpro.com", free}});
+    mainForm.findChild<QSpinBox*>("SP1")->setValue(20);
+    mainForm.findChild<QComboBox*>("CB1")->setCurrentIndex(0);
+    mainForm.LoadScanFile(
+        QString::fromStdString(ZoneListFile(core.Zones().FileOf(".com").string(), TZoneList::Dropped)),
+        QStringLiteral("Dropped from the zone of .com  - LOADED OK"));
+    WaitIdle(mainForm);
+    mainForm.findChild<QPushButton*>("SearchBtn")->click();
+    WaitIdle(mainForm);
+    saved = saved && Save(mainForm, folder, "drops.png");
     return saved ? 0 : 1;
 }

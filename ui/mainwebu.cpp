@@ -38,6 +38,7 @@
 #include "WaitingGradient.h"
 #include "WindowPlace.h"
 #include "optionu.h"
+#include "zonesu.h"
 
 TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
     : QMainWindow(parent), ICMP(setup.IcmpTransport ? std::move(setup.IcmpTransport) : SocketIcmpTransport()),
@@ -89,6 +90,13 @@ TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
     On(FOptForm, &TOptForm::Confirmed, &TMainForm::ApplyOptions);
     connect(FOptForm, &TOptForm::UpdateSuffixes, this,
             [this] { Guarded([this] { StartBootstrapUpdate(true); }); });
+    auto* zones = new TZonesPage(FCore.Zones(), [this](const std::string& suffix) {
+        return FSession.Registries()->count(suffix) > 0;
+    });
+    FOptForm->AddPage(zones, QStringLiteral("Zones"));
+    connect(zones, &TZonesPage::LoadDrops, this, [this](const QString& path, const QString& suffix) {
+        Guarded([&] { ZonesLoadDrops(path, suffix); });
+    });
     if (FCore.HasSuffixSources())
         CreateBootstrapGrabber();
     On(&FCore, &TAppCore::RegistriesChanged, &TMainForm::RegistriesChanged);

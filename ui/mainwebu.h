@@ -235,6 +235,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     void OptBtnClick();
     void SCForumsBtnClick();
     void Mru1Click(const QString& path);
+    void ZonesLoadDrops(const QString& path, const QString& suffix);
     void TicoDblClick();
     void MenuItem1Click();
     void TicoMouseUp();

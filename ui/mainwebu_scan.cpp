@@ -23,6 +23,7 @@
 
 #include "Animate.h"
 #include "HttpGrabber.h"
+#include "Idn.h"
 #include "MRUList.h"
 #include "ResultView.h"
 #include "ScanFileReader.h"
@@ -111,6 +112,17 @@ void TMainForm::Mru1Click(const QString& path)
     if (!MayReplaceResults())
         return;
     LoadScanFile(path);
+}
+
+// The names that left a zone at its last import, scanned under the zone's suffix.
+void TMainForm::ZonesLoadDrops(const QString& path, const QString& suffix)
+{
+    if (!MayReplaceResults())
+        return;
+    if (const int at = CB1->findData(suffix); at >= 0)
+        CB1->setCurrentIndex(at);
+    LoadScanFile(
+        path, QStringLiteral("Dropped from the zone of %1  - LOADED OK").arg(Text(ToUnicode(Bytes(suffix)))));
 }
 
 void TMainForm::ClipBtnClick()

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "Controls.h"
@@ -55,8 +56,9 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     // Until the store is read, the options stand at their defaults.
     for (const TSwitch& option : Switches)
         (this->*option.Box)->setChecked(option.Default);
-    // The design's 448 x 278, grown by the options and the suffix list added since.
-    setFixedSize(448, 360);
+    // The design's 448 x 278, grown by the options and the suffix list added since, and by the tabs
+    // and the zones' list.
+    setFixedSize(520, 390);
 
     connect(OKBtn, &QPushButton::clicked, this, &TOptForm::OKBtnClick);
     connect(AbortBtn, &QPushButton::clicked, this, &TOptForm::AbortBtnClick);
@@ -140,18 +142,29 @@ void TOptForm::CreateControls()
     buttons->addWidget(OKBtn);
     buttons->addWidget(AbortBtn);
 
-    auto* body = new QVBoxLayout;
+    auto* general = new QWidget;
+    general->setObjectName(QStringLiteral("GeneralPage"));
+    auto* body = new QVBoxLayout(general);
     body->setContentsMargins(8, 8, 8, 4);
     body->addLayout(top);
     body->addLayout(switches);
     body->addWidget(DnsFirst);
     body->addLayout(suffixes);
     body->addStretch();
-    body->addLayout(buttons);
+    OptTabs = Make<QTabWidget>("OptTabs", this);
+    OptTabs->setDocumentMode(true);
+    OptTabs->addTab(general, QStringLiteral("General"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(body);
+    layout->addWidget(OptTabs, 1);
+    buttons->setContentsMargins(8, 4, 8, 4);
+    layout->addLayout(buttons);
+}
+
+void TOptForm::AddPage(QWidget* page, const QString& caption)
+{
+    OptTabs->addTab(page, caption);
 }
 
 void TOptForm::LoadControls(QStringList* replaced)

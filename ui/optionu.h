@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTabWidget;
 
 class TOptForm : public QDialog
 {
@@ -38,6 +39,9 @@ class TOptForm : public QDialog
     bool ShowHintsActive() const; // section "Browser"
     bool InternationalActive() const;
     bool DnsFirstActive() const;
+
+    // A page of its own beside the general one, which the dialog shows under caption.
+    void AddPage(QWidget* page, const QString& caption);
 
     // What the suffix list in use is, for the line above "Update suffix list".
     void SetSuffixListText(const QString& text);
@@ -100,6 +104,7 @@ class TOptForm : public QDialog
     QCheckBox* DnsFirst = nullptr;
     QLabel* SuffixListLab = nullptr;
     QPushButton* UpdateSuffixesBtn = nullptr;
+    QTabWidget* OptTabs = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* AbortBtn = nullptr;
 };

@@ -177,6 +177,11 @@ TEST(ZoneImport, ReadsGzipAndPlainAlikeAndRefusesAFileCutShort)
         << "the index in use stays";
     EXPECT_THROW(ImportZoneFile(folder.File("absent.gz"), ".com", folder.File("zone.com.idx")),
                  std::runtime_error);
+    TStopSignal stop;
+    stop.Raise();
+    EXPECT_THROW(ImportZoneFile(folder.File("com.zone"), ".com", folder.File("zone.com.idx"), {}, &stop),
+                 TZoneStopped);
+    EXPECT_EQ(TZoneIndex::Open(folder.File("zone.com.idx"))->Info().Names, 50000u) << "a stop keeps it too";
 }
 
 // Each import keeps its names; the next one lists those that left the zone and those that came in,

@@ -1,0 +1,59 @@
+// TZonesPage: Options' page of zone indexes. It lists the suffixes whose zones are on the user's
+// disk (where from, when, how many names, how big, how many dropped and came in at the last
+// import), imports a zone file or a zone again from where it came ("Import now") on a thread of its
+// own with a bar, and hands the dropped names of a suffix to the window to scan.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "BackgroundTask.h"
+#include "ZoneSources.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+class TZonesPage : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    // known: whether an ASCII suffix (with its dot) is one the program can check.
+    TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string& suffix)> known,
+               QWidget* parent = nullptr);
+
+    // Reads the indexes on disk into the list again.
+    void Refresh();
+
+  signals:
+    // "Load dropped names": the list of suffix's dropped names, a label a line.
+    void LoadDrops(const QString& path, const QString& suffix);
+
+  private:
+    // The suffix to import: the one typed, else the selected row's; empty (and said) for neither.
+    std::string ChosenSuffix();
+    void Start(const TZoneSource& source);
+    void UpdateButtons();
+
+    void ZoneFileBtnClick();
+    void ZoneImportBtnClick();
+    void ZoneDropsBtnClick();
+
+    TZoneShelf& FShelf;
+    std::function<bool(const std::string&)> FKnown;
+    TBackgroundTask FTask;
+
+    QTableWidget* ZoneList = nullptr;
+    QLineEdit* ZoneSuffix = nullptr;
+    QPushButton* ZoneFileBtn = nullptr;
+    QPushButton* ZoneImportBtn = nullptr;
+    QPushButton* ZoneStopBtn = nullptr;
+    QPushButton* ZoneDropsBtn = nullptr;
+    QProgressBar* ZoneProgress = nullptr;
+    QLabel* ZoneStatus = nullptr;
+};
