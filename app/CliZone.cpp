@@ -1,5 +1,6 @@
 #include "CliZone.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ int Transfer(TAppCore& core, const std::string& suffix, const std::string& serve
     const int port = colon == std::string::npos ? 53 : std::atoi(server.c_str() + colon + 1);
     if (host.empty() || port <= 0 || port > 65535)
         return Usage("zone transfer takes a server as HOST or HOST:PORT, not " + server);
-    return Import(core, {suffix, {}, host, std::uint16_t(port)});
+    return Import(core, TZoneSource::OfServer(suffix, host, std::uint16_t(port)));
 }
 
 // Prints the domains that dropped out of suffix's zone at its last import, or came in.
@@ -152,65 +153,96 @@ int Status(TAppCore& core)
         std::cout << "No zone is imported: sollentra-cli zone import SUFFIX FILE imports one.\n";
     return 0;
 }
+
+// Keeps the account of ICANN's zone service read from standard input: the username, then the
+// password, unseen on a terminal.
+int Account(TAppCore& core)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    TCzdsAccount account;
+    if (terminal)
+        std::cerr << "Username of ICANN's zone service: " << std::flush;
+    std::getline(std::cin, account.Username);
+    termios shown{};
+    const bool hidden = terminal && ::tcgetattr(STDIN_FILENO, &shown) == 0;
+    if (hidden) {
+        termios unseen = shown;
+        unseen.c_lflag &= tcflag_t(~ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &unseen);
+        std::cerr << "Password: " << std::flush;
+    }
+    std::getline(std::cin, account.Password);
+    if (hidden) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+        std::cerr << '\n';
+    }
+    if (account.Username.empty() || account.Password.empty())
+        return Usage("zone account reads a username and a password, a line each");
+    try {
+        SaveCzdsAccount(Local(core.DataFolder()), account);
+    } catch (const std::runtime_error& failure) {
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    }
+    std::cout << "The account is kept in " << Local(core.DataFolder())
+              << "/czds-account, readable by you alone.\n";
+    return 0;
+}
 } // namespace
 
 int Zone(const QCommandLineParser&, QStringList arguments)
 {
+    constexpr const char* Actions = "import, download, transfer, update, status, drops, new or account";
     if (arguments.isEmpty())
-        return Usage("zone takes import, transfer, update, status, drops or new");
+        return Usage(std::string("zone takes ") + Actions);
     const QString action = arguments.takeFirst();
     std::vector<std::string> warnings;
     TAppCore core(CoreSetup());
     LoadServers(core, warnings);
     Warn(warnings);
-    if (action == "status") {
+    if (action == "status" || action == "account") {
         if (!arguments.isEmpty())
-            return Usage("zone status takes no arguments: " + Local(arguments.join(' ')));
-        return Status(core);
+            return Usage("zone " + Local(action) + " takes no arguments: " + Local(arguments.join(' ')));
+        return action == "status" ? Status(core) : Account(core);
     }
-    if (action == "update") {
-        if (arguments.size() != 1)
-            return Usage("zone update takes a suffix whose registry allows zone transfers");
-        const auto& table = ZoneTransfers();
-        const std::string suffix =
-            Local(arguments[0]).starts_with('.') ? Local(arguments[0]) : "." + Local(arguments[0]);
-        const auto row = std::find_if(table.begin(), table.end(),
-                                      [&](const TZoneTransferRow& row) { return row.Suffix == suffix; });
-        if (row == table.end()) {
-            std::string known;
-            for (const TZoneTransferRow& each : table)
-                known += " " + each.Suffix;
-            return Usage("no zone transfer is known for " + suffix + " (there is one for" + known +
-                         "); import its zone file with zone import " + suffix + " FILE");
-        }
-        return Transfer(core, row->Suffix, row->Server);
-    }
-    if (action == "drops" || action == "new") {
-        if (arguments.size() != 1)
-            return Usage("zone " + Local(action) + " takes a suffix: zone " + Local(action) + " .com");
-        std::string why;
-        const std::optional<std::vector<std::string>> suffix =
-            ParseSuffixes({Local(arguments[0])}, *core.Session().Registries(), why);
-        if (!suffix)
-            return Usage(why);
-        return Changes(core, suffix->front(), action == "drops" ? TZoneList::Dropped : TZoneList::Added);
-    }
-    if (action != "import" && action != "transfer")
-        return Usage("zone takes import, transfer, update, status, drops or new, not " + Local(action));
-    if (arguments.size() != 2)
-        return Usage(
-            action == "import"
-                ? "zone import takes a suffix and a zone file (gzip or plain): zone import .com com.zone.gz"
-                : "zone transfer takes a suffix and a server: zone transfer .se zonedata.iis.se");
+    const bool twoArguments = action == "import" || action == "transfer";
+    if (!twoArguments && action != "download" && action != "update" && action != "drops" && action != "new")
+        return Usage(std::string("zone takes ") + Actions + ", not " + Local(action));
+    if (arguments.size() != (twoArguments ? 2 : 1))
+        return Usage(action == "import" ? "zone import takes a suffix and a zone file (gzip or plain): zone "
+                                          "import .com com.zone.gz"
+                     : action == "transfer"
+                         ? "zone transfer takes a suffix and a server: zone transfer .se "
+                           "zonedata.iis.se"
+                         : "zone " + Local(action) + " takes a suffix: zone " + Local(action) + " .com");
     std::string why;
-    const std::optional<std::vector<std::string>> suffix =
+    const std::optional<std::vector<std::string>> suffixes =
         ParseSuffixes({Local(arguments[0])}, *core.Session().Registries(), why);
-    if (!suffix)
+    if (!suffixes)
         return Usage(why);
+    const std::string& suffix = suffixes->front();
+    if (action == "drops" || action == "new")
+        return Changes(core, suffix, action == "drops" ? TZoneList::Dropped : TZoneList::Added);
     if (action == "transfer")
-        return Transfer(core, suffix->front(), Local(arguments[1]));
-    const std::string file = Local(arguments[1]);
-    if (const std::string problem = PathProblem(file); !problem.empty())
-        return Usage("cannot read " + file + ": " + problem);
-    return Import(core, {suffix->front(), file, {}, 53});
+        return Transfer(core, suffix, Local(arguments[1]));
+    if (action == "import") {
+        const std::string file = Local(arguments[1]);
+        if (const std::string problem = PathProblem(file); !problem.empty())
+            return Usage("cannot read " + file + ": " + problem);
+        return Import(core, TZoneSource::OfFile(suffix, file));
+    }
+    try {
+        if (action == "download")
+            return Import(core, CzdsSourceFor(core, suffix));
+        if (const std::optional<TZoneSource> source = ZoneSourceFor(core, suffix))
+            return Import(core, *source);
+    } catch (const std::runtime_error& failure) { // the account of ICANN's zone service
+        std::cerr << "sollentra-cli: " << failure.what() << '\n';
+        return CliBadInput;
+    }
+    std::string known;
+    for (const TZoneTransferRow& row : ZoneTransfers())
+        known += " " + row.Suffix;
+    return Usage("no zone of " + suffix + " was imported and no transfer of it is known (there is one for" +
+                 known + "): zone import " + suffix + " FILE, or zone download " + suffix);
 }

@@ -13,7 +13,7 @@ _sollentra_cli()
     if [ "$previous" = watch ] && [ "$COMP_CWORD" -eq 2 ]; then
         COMPREPLY=($(compgen -W "add remove list check calendar" -- "$current"))
     elif [ "$previous" = zone ] && [ "$COMP_CWORD" -eq 2 ]; then
-        COMPREPLY=($(compgen -W "import transfer update status drops new" -- "$current"))
+        COMPREPLY=($(compgen -W "import download transfer update status drops new account" -- "$current"))
     elif [ "$COMP_CWORD" -eq 1 ]; then
         COMPREPLY=($(compgen -W "check search ideas watch mcp zone suffixes update-suffixes --help --version" -- "$current"))
     elif [[ $current == -* ]]; then

@@ -103,7 +103,7 @@ TAppCore::TAppCore(TAppCoreSetup setup, QObject* parent)
       FProgramData(setup.ProgramData.isEmpty() ? InstalledProgramData() : setup.ProgramData),
       FWordNetFolder(setup.WordNetFolder), FBaseTable(setup.WhoisServers),
       FSuffixSources(setup.SuffixSources), FAsksDns(bool(setup.MakeNsResolver)),
-      FZones(std::filesystem::path(Utf8(FDataFolder)) / "zones"),
+      FZones(std::filesystem::path(Utf8(FDataFolder)) / "zones"), FCzds(setup.Czds),
       FSession(SessionSetup(setup, FDataFolder, FProgramData, FZones, this))
 {
     if (FSuffixSources) {

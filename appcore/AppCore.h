@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CzdsClient.h"
 #include "Ideas.h"
 #include "NsResolver.h"
 #include "ScanSession.h"
@@ -48,6 +49,8 @@ struct TAppCoreSetup
     QString ProgramData;
     // WordNet's database, for the synonyms of name ideas; empty: none.
     std::string WordNetFolder = "/usr/share/wordnet";
+    // ICANN's zone data service, which zones are downloaded from with the user's account.
+    TCzdsService Czds;
 };
 
 // The suffixes an instant text is shown under until the user keeps others.
@@ -77,6 +80,7 @@ class TAppCore : public QObject
     TScanSession& Session() { return FSession; }
     // The zone indexes in the data folder, which runs look names up in before the DNS.
     TZoneShelf& Zones() { return FZones; }
+    const TCzdsService& Czds() const { return FCzds; }
     const TScanSession& Session() const { return FSession; }
     // Whether runs may ask the DNS first.
     bool AsksDns() const { return FAsksDns; }
@@ -128,5 +132,6 @@ class TAppCore : public QObject
     std::vector<std::pair<std::string, std::string>> FServerEntries;
     bool FAsksDns = false;
     TZoneShelf FZones;
+    TCzdsService FCzds;
     TScanSession FSession;
 };

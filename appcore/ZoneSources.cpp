@@ -1,9 +1,15 @@
 #include "ZoneSources.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "AppCore.h"
 #include "AxfrClient.h"
+#include "SafeFile.h"
 #include "ZoneImport.h"
 
 std::vector<std::string> ImportedZones(const TZoneShelf& shelf)
@@ -19,9 +25,52 @@ std::vector<std::string> ImportedZones(const TZoneShelf& shelf)
     return suffixes;
 }
 
+namespace {
+// How a download's index names its source: this, then the zone's address.
+constexpr std::string_view CzdsSource = "CZDS ";
+constexpr const char* AccountFile = "/czds-account";
+} // namespace
+
+TCzdsAccount ReadCzdsAccount(const std::string& dataFolder)
+{
+    const std::string file = dataFolder + AccountFile;
+    struct stat status
+    {
+    };
+    if (::stat(file.c_str(), &status) != 0)
+        throw std::runtime_error(
+            "No account of ICANN's zone service is kept: sollentra-cli zone account keeps one");
+    if (status.st_mode & (S_IRWXG | S_IRWXO))
+        throw std::runtime_error(file +
+                                 " may be read by others than you: chmod 600 it, or keep the account again");
+    std::ifstream in(file);
+    TCzdsAccount account;
+    if (!std::getline(in, account.Username) || !std::getline(in, account.Password) ||
+        account.Username.empty())
+        throw std::runtime_error(file + " holds no username and password, a line each");
+    return account;
+}
+
+void SaveCzdsAccount(const std::string& dataFolder, const TCzdsAccount& account)
+{
+    const std::string file = dataFolder + AccountFile;
+    const std::string text = account.Username + "\n" + account.Password + "\n";
+    ReplaceFile(
+        file,
+        [&text](std::FILE* out) {
+            return ::fchmod(fileno(out), 0600) == 0 &&
+                   std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        },
+        "Cannot keep the account in");
+}
+
 TZoneSource ZoneSourceOf(const TZoneInfo& info)
 {
-    TZoneSource source{info.Suffix, {}, {}, 53};
+    TZoneSource source = TZoneSource::OfFile(info.Suffix, {});
+    if (info.Source.starts_with(CzdsSource)) {
+        source.Czds.emplace();
+        return source;
+    }
     if (!info.Source.starts_with(TransferSource)) {
         source.File = info.Source;
         return source;
@@ -34,6 +83,25 @@ TZoneSource ZoneSourceOf(const TZoneInfo& info)
     return source;
 }
 
+TZoneSource CzdsSourceFor(TAppCore& core, const std::string& suffix)
+{
+    TZoneSource source = TZoneSource::OfFile(suffix, {});
+    source.Czds = TCzdsAccess{core.Czds(), ReadCzdsAccount(core.DataFolder().toStdString())};
+    return source;
+}
+
+std::optional<TZoneSource> ZoneSourceFor(TAppCore& core, const std::string& suffix)
+{
+    if (const std::shared_ptr<const TZoneIndex> index = core.Zones().Index(suffix)) {
+        const TZoneSource source = ZoneSourceOf(index->Info());
+        return source.Czds ? CzdsSourceFor(core, suffix) : source;
+    }
+    for (const TZoneTransferRow& row : ZoneTransfers())
+        if (row.Suffix == suffix)
+            return TZoneSource::OfServer(suffix, row.Server);
+    return std::nullopt;
+}
+
 TZoneImported ImportZone(TZoneShelf& shelf, const TZoneSource& source,
                          const std::function<void(double done)>& progress, const TStopSignal* stop)
 {
@@ -41,7 +109,25 @@ TZoneImported ImportZone(TZoneShelf& shelf, const TZoneSource& source,
     std::filesystem::create_directories(shelf.Folder(), error);
     const std::string index = shelf.FileOf(source.Suffix).string();
     TZoneImported imported;
-    if (source.File.empty()) {
+    if (source.Czds) {
+        // Downloaded beside the index, resumed from an earlier try's part, and read once whole.
+        TCzdsClient service(source.Czds->Service);
+        service.SignIn(source.Czds->Account, stop);
+        const std::string link = CzdsLinkOf(service.Links(stop), source.Suffix);
+        if (link.empty())
+            throw TCzdsError("ICANN's zone service does not offer the zone of " + source.Suffix +
+                             " to this account: request access to it at czds.icann.org");
+        const std::string download = (shelf.Folder() / ("download" + source.Suffix + ".gz")).string();
+        service.Download(
+            link, download,
+            [&](std::uint64_t have, std::uint64_t whole) {
+                if (progress && whole != 0)
+                    progress(std::min(1.0, double(have) / double(whole)));
+            },
+            stop);
+        imported = ImportZoneFile(download, source.Suffix, index, {}, stop, std::string(CzdsSource) + link);
+        std::filesystem::remove(download, error);
+    } else if (source.File.empty()) {
         if (progress)
             progress(-1);
         imported = ImportZoneTransfer(source.Server, source.Port, source.Suffix, index, stop);

@@ -24,7 +24,7 @@ struct TGzClose
 
 TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
                              const std::string& indexFile, const std::function<void(std::uint64_t)>& progress,
-                             const TStopSignal* stop)
+                             const TStopSignal* stop, const std::string& source)
 {
     // gzread reads a plain file as it is.
     const std::unique_ptr<gzFile_s, TGzClose> file(gzopen(zoneFile.c_str(), "rb"));
@@ -104,7 +104,7 @@ TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suf
     if (!failure.empty())
         throw std::runtime_error(failure);
     reader.Finish();
-    TZoneImported imported{{suffix, zoneFile, std::time(nullptr), 0}, {}};
+    TZoneImported imported{{suffix, source.empty() ? zoneFile : source, std::time(nullptr), 0}, {}};
     imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info);
     imported.Info.Names = builder.Size();
     return imported;

@@ -12,13 +12,14 @@
 
 // Reads zoneFile, the zone of suffix (ASCII, with its dot), and writes the index of its delegated
 // names to indexFile, with the names that dropped and came in since the last import beside it;
-// progress hears the bytes of the file read so far; a raised stop ends the import, which then throws
+// the index names source as where the zone came from (the file where it is empty); progress hears
+// the bytes of the file read so far; a raised stop ends the import, which then throws
 // TZoneStopped and leaves the index in use as it was. Throws TZoneError for a
 // file that is no zone, std::runtime_error naming a file that cannot be read or written.
 TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
                              const std::string& indexFile,
                              const std::function<void(std::uint64_t bytesRead)>& progress = {},
-                             const TStopSignal* stop = nullptr);
+                             const TStopSignal* stop = nullptr, const std::string& source = {});
 
 struct TZoneStopped : std::runtime_error
 {

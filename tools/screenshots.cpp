@@ -277,18 +277,12 @@ int main(int argc, char* argv[])
     };
     try {
         ImportZone(core.Zones(),
-                   {".com",
-                    zone({"compostbin", "gardenshed", "hosereel", "pottingbench", "seedtray", "trowelpro",
-                          "wheelbarrowco"}),
-                    {},
-                    53},
+                   TZoneSource::OfFile(".com", zone({"compostbin", "gardenshed", "hosereel", "pottingbench",
+                                                     "seedtray", "trowelpro", "wheelbarrowco"})),
                    {});
         ImportZone(core.Zones(),
-                   {".com",
-                    zone({"compostbin", "gardenshed", "greenhouseplus", "pottingbench", "raisedbeds",
-                          "wheelbarrowco"}),
-                    {},
-                    53},
+                   TZoneSource::OfFile(".com", zone({"compostbin", "gardenshed", "greenhouseplus",
+                                                     "pottingbench", "raisedbeds", "wheelbarrowco"})),
                    {});
     } catch (const std::runtime_error& failure) {
         std::cerr << failure.what() << '\n';

@@ -90,9 +90,7 @@ TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
     On(FOptForm, &TOptForm::Confirmed, &TMainForm::ApplyOptions);
     connect(FOptForm, &TOptForm::UpdateSuffixes, this,
             [this] { Guarded([this] { StartBootstrapUpdate(true); }); });
-    auto* zones = new TZonesPage(FCore.Zones(), [this](const std::string& suffix) {
-        return FSession.Registries()->count(suffix) > 0;
-    });
+    auto* zones = new TZonesPage(FCore);
     FOptForm->AddPage(zones, QStringLiteral("Zones"));
     connect(zones, &TZonesPage::LoadDrops, this, [this](const QString& path, const QString& suffix) {
         Guarded([&] { ZonesLoadDrops(path, suffix); });

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "AppCore.h"
 #include "AxfrClient.h"
 #include "Controls.h"
 #include "Idn.h"
@@ -40,8 +41,8 @@ QString CountOf(const std::string& listFile)
 }
 } // namespace
 
-TZonesPage::TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string&)> known, QWidget* parent)
-    : QWidget(parent), FShelf(shelf), FKnown(std::move(known)), FTask(this)
+TZonesPage::TZonesPage(TAppCore& core, QWidget* parent)
+    : QWidget(parent), FCore(core), FShelf(core.Zones()), FTask(this)
 {
     setObjectName(QStringLiteral("ZonesPage"));
     ZoneList = Make<QTableWidget>("ZoneList", 0, int(std::size(Columns)), this);
@@ -63,6 +64,10 @@ TZonesPage::TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string&)
     ZoneFileBtn = Make<QPushButton>("ZoneFileBtn", QStringLiteral("Zone &file..."), this);
     ZoneFileBtn->setToolTip(QStringLiteral("Import a zone file (gzip or plain), as ICANN's zone service "
                                            "and registries deliver them"));
+    ZoneCzdsBtn = Make<QPushButton>("ZoneCzdsBtn", QStringLiteral("From &ICANN"), this);
+    ZoneCzdsBtn->setToolTip(
+        QStringLiteral("Download the zone from ICANN's zone data service with your account "
+                       "(sollentra-cli zone account keeps it)"));
     ZoneImportBtn = Make<QPushButton>("ZoneImportBtn", QStringLiteral("Import now"), this);
     ZoneImportBtn->setToolTip(QStringLiteral("Import the zone again from where it came, or transfer the zone "
                                              "of a registry that allows it"));
@@ -71,7 +76,7 @@ TZonesPage::TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string&)
     ZoneDropsBtn->setToolTip(
         QStringLiteral("Scan the names that left the zone at its last import: likely free, "
                        "or soon"));
-    for (QPushButton* button : {ZoneFileBtn, ZoneImportBtn, ZoneStopBtn, ZoneDropsBtn})
+    for (QPushButton* button : {ZoneFileBtn, ZoneCzdsBtn, ZoneImportBtn, ZoneStopBtn, ZoneDropsBtn})
         button->setAutoDefault(false);
     ZoneProgress = Make<QProgressBar>("ZoneProgress", this);
     ZoneProgress->setRange(0, 100);
@@ -84,6 +89,7 @@ TZonesPage::TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string&)
     source->addWidget(new QLabel(QStringLiteral("Suffix:"), this));
     source->addWidget(ZoneSuffix);
     source->addWidget(ZoneFileBtn);
+    source->addWidget(ZoneCzdsBtn);
     source->addWidget(ZoneImportBtn);
     source->addWidget(ZoneStopBtn);
     auto* progress = new QHBoxLayout;
@@ -96,6 +102,7 @@ TZonesPage::TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string&)
     layout->addWidget(ZoneStatus);
 
     connect(ZoneFileBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ZoneFileBtnClick(); }); });
+    connect(ZoneCzdsBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ZoneCzdsBtnClick(); }); });
     connect(ZoneImportBtn, &QPushButton::clicked, this,
             [this] { Guarded([this] { ZoneImportBtnClick(); }); });
     connect(ZoneStopBtn, &QPushButton::clicked, this, [this] { FTask.Stop(); });
@@ -162,6 +169,7 @@ void TZonesPage::UpdateButtons()
     const bool busy = FTask.Running();
     const bool chosen = !ZoneSuffix->text().trimmed().isEmpty() || !ZoneList->selectedItems().isEmpty();
     ZoneFileBtn->setEnabled(!busy && chosen);
+    ZoneCzdsBtn->setEnabled(!busy && chosen);
     ZoneImportBtn->setEnabled(!busy && chosen);
     ZoneStopBtn->setEnabled(busy);
     bool drops = false;
@@ -187,7 +195,7 @@ std::string TZonesPage::ChosenSuffix()
     if (!typed.startsWith(QLatin1Char('.')))
         typed.prepend(QLatin1Char('.'));
     const std::optional<std::string> ascii = ToAscii(Bytes(typed));
-    if (!ascii || !FKnown(*ascii)) {
+    if (!ascii || !FCore.Session().Registries()->count(*ascii)) {
         TModal::Information(this, QStringLiteral("%1 is not a suffix this program knows.").arg(typed));
         return {};
     }
@@ -203,7 +211,19 @@ void TZonesPage::ZoneFileBtnClick()
         this, QStringLiteral("Zone file of %1").arg(Text(ToUnicode(suffix))),
         QStringLiteral("Zone files (*.gz;*.zone;*.txt)|*.gz;*.zone;*.txt|All files (*)|*"), QString());
     if (!path.isEmpty())
-        Start({suffix, Bytes(path), {}, 53});
+        Start(TZoneSource::OfFile(suffix, Bytes(path)));
+}
+
+void TZonesPage::ZoneCzdsBtnClick()
+{
+    const std::string suffix = ChosenSuffix();
+    if (suffix.empty())
+        return;
+    try {
+        Start(CzdsSourceFor(FCore, suffix));
+    } catch (const std::runtime_error& failure) {
+        TModal::Information(this, QString::fromLocal8Bit(failure.what()));
+    }
 }
 
 void TZonesPage::ZoneImportBtnClick()
@@ -211,31 +231,32 @@ void TZonesPage::ZoneImportBtnClick()
     const std::string suffix = ChosenSuffix();
     if (suffix.empty())
         return;
-    if (const std::shared_ptr<const TZoneIndex> index = FShelf.Index(suffix)) {
-        const TZoneSource source = ZoneSourceOf(index->Info());
-        if (!source.File.empty() && !QFileInfo::exists(Text(source.File))) {
-            TModal::Information(this,
-                                QStringLiteral("The zone file %1 is gone: choose the new one with \"Zone "
-                                               "file...\".")
-                                    .arg(Text(source.File)));
-            return;
-        }
-        return Start(source);
+    std::optional<TZoneSource> source;
+    try {
+        source = ZoneSourceFor(FCore, suffix);
+    } catch (const std::runtime_error& failure) { // a download's account
+        return TModal::Information(this, QString::fromLocal8Bit(failure.what()));
     }
-    for (const TZoneTransferRow& row : ZoneTransfers())
-        if (row.Suffix == suffix)
-            return Start({suffix, {}, row.Server, 53});
-    TModal::Information(this,
-                        QStringLiteral("No zone of %1 was imported, and its registry lets no one transfer "
-                                       "it: choose its zone file with \"Zone file...\".")
-                            .arg(Text(ToUnicode(suffix))));
+    if (!source)
+        return TModal::Information(this,
+                                   QStringLiteral("No zone of %1 was imported, and its registry lets no one "
+                                                  "transfer it: choose its zone file with \"Zone file...\", "
+                                                  "or download it \"From ICANN\".")
+                                       .arg(Text(ToUnicode(suffix))));
+    if (!source->File.empty() && !QFileInfo::exists(Text(source->File)))
+        return TModal::Information(
+            this, QStringLiteral("The zone file %1 is gone: choose the new one with \"Zone file...\".")
+                      .arg(Text(source->File)));
+    Start(*source);
 }
 
 void TZonesPage::Start(const TZoneSource& source)
 {
     const QString suffix = Text(ToUnicode(source.Suffix));
     ZoneStatus->setText(QStringLiteral("Importing the zone of %1 from %2...")
-                            .arg(suffix, Text(source.File.empty() ? source.Server : source.File)));
+                            .arg(suffix, source.Czds           ? QStringLiteral("ICANN's zone service")
+                                         : source.File.empty() ? Text(source.Server)
+                                                               : Text(source.File)));
     ZoneProgress->setRange(0, 100);
     ZoneProgress->setValue(0);
     ZoneProgress->setTextVisible(true);

@@ -1,18 +1,19 @@
 // TZonesPage: Options' page of zone indexes. It lists the suffixes whose zones are on the user's
 // disk (where from, when, how many names, how big, how many dropped and came in at the last
-// import), imports a zone file or a zone again from where it came ("Import now") on a thread of its
-// own with a bar, and hands the dropped names of a suffix to the window to scan.
+// import), imports a zone file, a zone from ICANN's zone service with the user's account, or a
+// zone again from where it came ("Import now"), on a thread of its own with a bar, and hands the
+// dropped names of a suffix to the window to scan.
 #pragma once
 
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 #include "BackgroundTask.h"
 #include "ZoneSources.h"
 
 class QLabel;
+class TAppCore;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -23,9 +24,7 @@ class TZonesPage : public QWidget
     Q_OBJECT
 
   public:
-    // known: whether an ASCII suffix (with its dot) is one the program can check.
-    TZonesPage(TZoneShelf& shelf, std::function<bool(const std::string& suffix)> known,
-               QWidget* parent = nullptr);
+    explicit TZonesPage(TAppCore& core, QWidget* parent = nullptr);
 
     // Reads the indexes on disk into the list again.
     void Refresh();
@@ -41,16 +40,18 @@ class TZonesPage : public QWidget
     void UpdateButtons();
 
     void ZoneFileBtnClick();
+    void ZoneCzdsBtnClick();
     void ZoneImportBtnClick();
     void ZoneDropsBtnClick();
 
+    TAppCore& FCore;
     TZoneShelf& FShelf;
-    std::function<bool(const std::string&)> FKnown;
     TBackgroundTask FTask;
 
     QTableWidget* ZoneList = nullptr;
     QLineEdit* ZoneSuffix = nullptr;
     QPushButton* ZoneFileBtn = nullptr;
+    QPushButton* ZoneCzdsBtn = nullptr;
     QPushButton* ZoneImportBtn = nullptr;
     QPushButton* ZoneStopBtn = nullptr;
     QPushButton* ZoneDropsBtn = nullptr;

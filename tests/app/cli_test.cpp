@@ -3,6 +3,7 @@
 // in the middle, and what it refuses; on a terminal, in cli_terminal_test.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -390,6 +391,18 @@ TEST_F(CliTest, AZoneImportedSettlesItsNamesWithoutAQuestion)
     EXPECT_EQ(Run({"drops", ".com"}, {}, zone).Out, "bravo.com\n");
     EXPECT_EQ(Run({"new", ".com"}, {}, zone).Out, "charlie.com\ndelta.com\n");
     EXPECT_EQ(Run({"drops", ".net"}, {}, zone).Status, 1) << "nothing imported";
+
+    const TRun nowhere = Run({"update", ".org"}, {}, zone);
+    EXPECT_EQ(nowhere.Status, 2);
+    EXPECT_NE(nowhere.Err.find("no zone of .org was imported and no transfer of it is known"),
+              std::string::npos)
+        << nowhere.Err;
+    const TRun kept = Run({"account"}, "user\nsecret\n", zone);
+    EXPECT_EQ(kept.Status, 0) << kept.Err;
+    const QFileInfo account(Folder.filePath("data/Sollentra/czds-account"));
+    EXPECT_EQ(ReadFile(account.filePath()), "user\nsecret\n");
+    EXPECT_EQ(account.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << "the user's alone";
+    EXPECT_EQ(Run({"account"}, "user\n", zone).Status, 2) << "no password";
 }
 
 TEST_F(CliTest, AnOutputFileAppearsWhole)
