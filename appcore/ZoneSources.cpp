@@ -83,18 +83,20 @@ TZoneSource ZoneSourceOf(const TZoneInfo& info)
     return source;
 }
 
-TZoneSource CzdsSourceFor(TAppCore& core, const std::string& suffix)
+TZoneSource CzdsSourceFor(TAppCore& core, const std::string& suffix, const TCzdsAccountSource& account)
 {
     TZoneSource source = TZoneSource::OfFile(suffix, {});
-    source.Czds = TCzdsAccess{core.Czds(), ReadCzdsAccount(core.DataFolder().toStdString())};
+    source.Czds =
+        TCzdsAccess{core.Czds(), account ? account() : ReadCzdsAccount(core.DataFolder().toStdString())};
     return source;
 }
 
-std::optional<TZoneSource> ZoneSourceFor(TAppCore& core, const std::string& suffix)
+std::optional<TZoneSource> ZoneSourceFor(TAppCore& core, const std::string& suffix,
+                                         const TCzdsAccountSource& account)
 {
     if (const std::shared_ptr<const TZoneIndex> index = core.Zones().Index(suffix)) {
         const TZoneSource source = ZoneSourceOf(index->Info());
-        return source.Czds ? CzdsSourceFor(core, suffix) : source;
+        return source.Czds ? CzdsSourceFor(core, suffix, account) : source;
     }
     for (const TZoneTransferRow& row : ZoneTransfers())
         if (row.Suffix == suffix)

@@ -61,13 +61,17 @@ TZoneSource ZoneSourceOf(const TZoneInfo& info);
 
 class TAppCore;
 
+// Where a download's account comes from: the command line's file (ReadCzdsAccount), the window's
+// secret store. It throws std::runtime_error saying how to keep one where none is kept.
+using TCzdsAccountSource = std::function<TCzdsAccount()>;
+
 // The source suffix's zone is imported again from: where its index came from, else the transfer
-// its registry allows anyone; none for neither. A download's account is read as ReadCzdsAccount
-// does, and may throw as it does.
-std::optional<TZoneSource> ZoneSourceFor(TAppCore& core, const std::string& suffix);
-// A download of suffix's zone from ICANN's zone service with the account kept; throws as
-// ReadCzdsAccount does.
-TZoneSource CzdsSourceFor(TAppCore& core, const std::string& suffix);
+// its registry allows anyone; none for neither. A download takes its account from account (the data
+// folder's file where none is given), and may throw as it does.
+std::optional<TZoneSource> ZoneSourceFor(TAppCore& core, const std::string& suffix,
+                                         const TCzdsAccountSource& account = {});
+// A download of suffix's zone from ICANN's zone service, with the account as above.
+TZoneSource CzdsSourceFor(TAppCore& core, const std::string& suffix, const TCzdsAccountSource& account = {});
 
 // Imports source's zone into shelf, whole or not at all, so that the next runs use it; progress
 // hears the share done (from 0 to 1; a transfer's size is not known beforehand, so it hears -1).

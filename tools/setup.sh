@@ -4,7 +4,7 @@
 #   tools/setup.sh [--no-start]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(cmake g++ pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libidn2-dev zlib1g-dev
+packages=(cmake g++ pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libidn2-dev zlib1g-dev libsecret-1-dev
   libc-ares-dev publicsuffix wordnet-base)
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,6 +1,9 @@
 #include "zonesu.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include "Controls.h"
 #include "Idn.h"
 #include "Modal.h"
+#include "SecretStore.h"
 #include "TextBytes.h"
 #include "ZoneImport.h"
 
@@ -68,6 +72,9 @@ TZonesPage::TZonesPage(TAppCore& core, QWidget* parent)
     ZoneCzdsBtn->setToolTip(
         QStringLiteral("Download the zone from ICANN's zone data service with your account "
                        "(sollentra-cli zone account keeps it)"));
+    ZoneAccountBtn = Make<QPushButton>("ZoneAccountBtn", QStringLiteral("&Account..."), this);
+    ZoneAccountBtn->setToolTip(QStringLiteral("Your username and password of ICANN's zone data service "
+                                              "(czds.icann.org), kept in the desktop's secret store"));
     ZoneImportBtn = Make<QPushButton>("ZoneImportBtn", QStringLiteral("Import now"), this);
     ZoneImportBtn->setToolTip(QStringLiteral("Import the zone again from where it came, or transfer the zone "
                                              "of a registry that allows it"));
@@ -76,7 +83,8 @@ TZonesPage::TZonesPage(TAppCore& core, QWidget* parent)
     ZoneDropsBtn->setToolTip(
         QStringLiteral("Scan the names that left the zone at its last import: likely free, "
                        "or soon"));
-    for (QPushButton* button : {ZoneFileBtn, ZoneCzdsBtn, ZoneImportBtn, ZoneStopBtn, ZoneDropsBtn})
+    for (QPushButton* button :
+         {ZoneFileBtn, ZoneCzdsBtn, ZoneAccountBtn, ZoneImportBtn, ZoneStopBtn, ZoneDropsBtn})
         button->setAutoDefault(false);
     ZoneProgress = Make<QProgressBar>("ZoneProgress", this);
     ZoneProgress->setRange(0, 100);
@@ -94,6 +102,7 @@ TZonesPage::TZonesPage(TAppCore& core, QWidget* parent)
     source->addWidget(ZoneStopBtn);
     auto* progress = new QHBoxLayout;
     progress->addWidget(ZoneProgress, 1);
+    progress->addWidget(ZoneAccountBtn);
     progress->addWidget(ZoneDropsBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ZoneList, 1);
@@ -103,6 +112,8 @@ TZonesPage::TZonesPage(TAppCore& core, QWidget* parent)
 
     connect(ZoneFileBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ZoneFileBtnClick(); }); });
     connect(ZoneCzdsBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ZoneCzdsBtnClick(); }); });
+    connect(ZoneAccountBtn, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ZoneAccountBtnClick(); }); });
     connect(ZoneImportBtn, &QPushButton::clicked, this,
             [this] { Guarded([this] { ZoneImportBtnClick(); }); });
     connect(ZoneStopBtn, &QPushButton::clicked, this, [this] { FTask.Stop(); });
@@ -220,10 +231,61 @@ void TZonesPage::ZoneCzdsBtnClick()
     if (suffix.empty())
         return;
     try {
-        Start(CzdsSourceFor(FCore, suffix));
+        Start(CzdsSourceFor(FCore, suffix, [this] { return Account(); }));
     } catch (const std::runtime_error& failure) {
         TModal::Information(this, QString::fromLocal8Bit(failure.what()));
     }
+}
+
+TCzdsAccount TZonesPage::Account() const
+{
+    std::string why;
+    if (const std::optional<TCzdsAccount> kept = SecretCzdsAccount(why))
+        return *kept;
+    try {
+        return ReadCzdsAccount(FCore.DataFolder().toStdString());
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error(why + ": \"Account...\" keeps one.");
+    }
+}
+
+void TZonesPage::ZoneAccountBtnClick()
+{
+    QDialog form(this);
+    form.setObjectName(QStringLiteral("CzdsAccountForm"));
+    form.setWindowTitle(QStringLiteral("Account of ICANN's zone data service"));
+    auto* user = Make<QLineEdit>("CzdsUser", &form);
+    auto* password = Make<QLineEdit>("CzdsPassword", &form);
+    password->setEchoMode(QLineEdit::Password);
+    std::string why;
+    if (const std::optional<TCzdsAccount> kept = SecretCzdsAccount(why))
+        user->setText(Text(kept->Username));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
+    connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+    auto* fields = new QFormLayout(&form);
+    fields->addRow(new QLabel(
+        QStringLiteral("An account of czds.icann.org, with access to the zones you want."), &form));
+    fields->addRow(QStringLiteral("&Username:"), user);
+    fields->addRow(QStringLiteral("&Password:"), password);
+    fields->addRow(buttons);
+    if (!TModal::Exec(form))
+        return;
+    const TCzdsAccount account{Bytes(user->text().trimmed()), Bytes(password->text())};
+    if (account.Username.empty() || account.Password.empty())
+        return TModal::Information(this, QStringLiteral("The account needs a username and a password."));
+    if (KeepSecretCzdsAccount(account, why)) {
+        ZoneStatus->setText(QStringLiteral("The account is kept in the desktop's secret store."));
+        return;
+    }
+    // Where no secret store runs, the command line's file serves the window too.
+    if (!TModal::Question(this,
+                          Text(why) + QStringLiteral(".\nKeep the account in a file of the data folder "
+                                                     "that you alone may read, as the command line does?")))
+        return;
+    SaveCzdsAccount(FCore.DataFolder().toStdString(), account);
+    ZoneStatus->setText(QStringLiteral("The account is kept in %1/czds-account, readable by you alone.")
+                            .arg(FCore.DataFolder()));
 }
 
 void TZonesPage::ZoneImportBtnClick()
@@ -233,7 +295,7 @@ void TZonesPage::ZoneImportBtnClick()
         return;
     std::optional<TZoneSource> source;
     try {
-        source = ZoneSourceFor(FCore, suffix);
+        source = ZoneSourceFor(FCore, suffix, [this] { return Account(); });
     } catch (const std::runtime_error& failure) { // a download's account
         return TModal::Information(this, QString::fromLocal8Bit(failure.what()));
     }

@@ -41,6 +41,9 @@ class TZonesPage : public QWidget
 
     void ZoneFileBtnClick();
     void ZoneCzdsBtnClick();
+    void ZoneAccountBtnClick();
+    // The account downloads use: the desktop's secret store's, else the command line's file.
+    TCzdsAccount Account() const;
     void ZoneImportBtnClick();
     void ZoneDropsBtnClick();
 
@@ -52,6 +55,7 @@ class TZonesPage : public QWidget
     QLineEdit* ZoneSuffix = nullptr;
     QPushButton* ZoneFileBtn = nullptr;
     QPushButton* ZoneCzdsBtn = nullptr;
+    QPushButton* ZoneAccountBtn = nullptr;
     QPushButton* ZoneImportBtn = nullptr;
     QPushButton* ZoneStopBtn = nullptr;
     QPushButton* ZoneDropsBtn = nullptr;

@@ -85,3 +85,24 @@ TEST_F(ZonesPageTest, ImportsAZoneAgainAndLoadsItsDroppedNames)
     Run("SearchBtn");
     EXPECT_EQ(Server->Received(), std::vector<std::string>{"alpha.com\r\n"});
 }
+
+// Where no secret store answers, the account typed is kept, when the user agrees, in the command
+// line's file, readable by the user alone; a download then signs in with it.
+TEST_F(ZonesPageTest, KeepsTheAccountInTheDataFolderWhereNoSecretStoreAnswers)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Folder.filePath("no-bus").toLocal8Bit());
+    OnDialog = [](QDialog& form) {
+        form.findChild<QLineEdit*>("CzdsUser")->setText(QStringLiteral("user"));
+        form.findChild<QLineEdit*>("CzdsPassword")->setText(QStringLiteral("secret"));
+        return TModalAnswer{};
+    };
+    Answers.push_back(TModalAnswer{}); // Yes: keep it in the file
+    Page().findChild<QPushButton*>("ZoneAccountBtn")->click();
+    ASSERT_EQ(ShownTexts(TModalKind::Question).size(), 1);
+    EXPECT_TRUE(ShownTexts(TModalKind::Question)[0].startsWith(
+        "The desktop's secret store did not keep the account"));
+    EXPECT_EQ(ReadText(DataFile("czds-account")), "user\nsecret\n");
+    EXPECT_EQ(QFile::permissions(DataFile("czds-account")) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_TRUE(Status().endsWith("czds-account, readable by you alone.")) << Status().toStdString();
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
