@@ -36,6 +36,8 @@ TScanSession::TScanSession(TSessionSetup setup)
 
 TScanSession::~TScanSession()
 {
+    if (FPreparing.joinable())
+        FPreparing.join();
     Stop();
     if (FCurrent && FCurrent->Feeder.joinable())
         FCurrent->Feeder.join();
@@ -182,6 +184,23 @@ std::shared_ptr<const TCheckResult> TScanSession::KnownAnswer(const std::string&
     const std::lock_guard lock(FKnownLock);
     const auto known = FKnown.find(LowerCase(domain));
     return known == FKnown.end() ? nullptr : known->second;
+}
+
+void TScanSession::Prepare(std::vector<std::string> suffixes)
+{
+    if (FPreparing.joinable())
+        return;
+    auto run = std::make_shared<TCommandRun>();
+    run->Registries = FRegistries;
+    FPreparing = std::thread([this, run, suffixes = std::move(suffixes)] {
+        for (const std::string& suffix : suffixes) {
+            try {
+                CacheFor(suffix);
+            } catch (const std::runtime_error&) { // said by the command that needs it
+            }
+            WorkerFor(*run, suffix);
+        }
+    });
 }
 
 void TScanSession::StopInstant()

@@ -108,6 +108,10 @@ class TScanSession : private TWorkerSink
     std::string Start(TScanRequest request);
     // Ends the instant text's questions not yet asked; nothing more is told of it.
     void StopInstant();
+    // Reads the caches of suffixes and starts their registries' workers, on a thread of its own,
+    // so that the first command under them (an instant text typed at once) costs no more than the
+    // next. Once; a cache that cannot be read is said by the command that needs it.
+    void Prepare(std::vector<std::string> suffixes);
     // Ends every question in flight at once, the instant text's and the watch check's too; names in
     // flight are filed nowhere. Finished (InstantFinished, WatchFinished) follows.
     void Stop();
@@ -231,6 +235,7 @@ class TScanSession : private TWorkerSink
 
     TSessionSetup FSetup;
     TRegistryTable FRegistries;
+    std::thread FPreparing;
     std::uint64_t FLastId = 0;
     std::unique_ptr<TCurrent> FCurrent;
     // The instant texts not yet finished, the one typed last at the end; the others are stopped.

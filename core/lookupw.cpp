@@ -227,8 +227,10 @@ std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const
     std::filesystem::create_directories(to, error);
     for (const auto& entry : std::filesystem::directory_iterator(from, error)) {
         const std::string name = entry.path().filename().string();
+        // An empty cache there holds nothing to lose (the window makes its favourites' as it starts).
         if (!entry.is_regular_file(error) || !IsCacheFileName(name) ||
-            std::filesystem::exists(to / name, error)) {
+            (std::filesystem::exists(to / name, error) &&
+             std::filesystem::file_size(to / name, error) != 0)) {
             continue;
         }
         // A rename within one file system, else a copy that is removed once it is whole.
@@ -236,7 +238,8 @@ std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const
         std::filesystem::rename(entry.path(), to / name, failed);
         if (failed) {
             failed.clear();
-            std::filesystem::copy_file(entry.path(), to / name, failed);
+            std::filesystem::copy_file(entry.path(), to / name,
+                                       std::filesystem::copy_options::overwrite_existing, failed);
             if (failed) {
                 std::filesystem::remove(to / name, error);
                 continue;

@@ -73,8 +73,8 @@ std::string CacheFileFor(const std::filesystem::path& folder, std::string_view s
 std::filesystem::path UserDataFolder(const char* dataHome, const char* home);
 
 // Moves the cache files of from (where older versions kept them: the folder the program started
-// in) into to, where to has no file of that name yet, so a cache a user built is not lost; their
-// lock files go. Returns the names of the files moved; a file that cannot be moved stays.
+// in) into to, where to has no file of that name yet or an empty one, so a cache a user built is not lost;
+// their lock files go. Returns the names of the files moved; a file that cannot be moved stays.
 std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes what saves that never ended left in folder: their temporary files

@@ -104,6 +104,10 @@ TMainForm::TMainForm(TAppCore& core, TMainFormSetup setup, QWidget* parent)
                 [this, list] { Guarded([&] { SuffixTyped(list); }); });
     UpdateCommands();
     UpdateStatusHint();
+    // The favourites' registries made ready while the window comes up: the first name typed then
+    // draws its grid as fast as the next.
+    std::vector<std::string> warnings; // told of as the settings were read
+    FSession.Prepare(TAppCore::ReadDefaults(warnings).Favourites);
 }
 
 TMainForm::~TMainForm()

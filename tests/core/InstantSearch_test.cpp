@@ -49,6 +49,19 @@ TEST_F(InstantSearch, EveryCellSettlesInNoListAndATextTypedAgainAsksNothing)
     EXPECT_EQ(Events.InstantEnds.size(), 2u);
 }
 
+// The window makes the favourites' caches and workers ready as it comes up, while a name may
+// already be typed.
+TEST_F(InstantSearch, ATextTypedWhileTheSuffixesAreMadeReadySettlesAsEver)
+{
+    Script.Free = {"alpha"};
+    Session->Prepare({".com", ".net", ".org", ".zzz"});
+    Type("alpha");
+    Session->Prepare({".com"}); // once
+    WaitForInstantEnd();
+    EXPECT_EQ(Cells().size(), 3u);
+    EXPECT_EQ(Asked().size(), 3u);
+}
+
 TEST_F(InstantSearch, ACellAStageSettlesIsNeverPutToItsRegistry)
 {
     Stages = {TSettlingStage::Factory("bravo")};

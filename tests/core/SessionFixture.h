@@ -170,6 +170,9 @@ inline TNames Domains(const TResultList& list)
 class ScanSession : public testing::Test
 {
   protected:
+    // The session's workers wake the fixture until they end: the session goes before what it wakes.
+    ~ScanSession() override { Session.reset(); }
+
     // Each suffix its own registry, but .co.uk and .me.uk share Nominet's.
     static TRegistryTable Registries()
     {

@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -218,8 +219,13 @@ TEST(CacheFolder, CachesOfTheStartUpFolderMoveOnceAndLeftOversOfSavesGo)
     WriteFile(startup.File("regi.net.cnf"), "mine\r\n");
     WriteFile(data.File("regi.net.cnf"), "newer\r\n");
     WriteFile(startup.File("notes.txt"), "kept\r\n");
+    WriteFile(startup.File("regi.org.cnf"), "older\r\n");
+    WriteFile(data.File("regi.org.cnf"), ""); // made empty as the window came up
 
-    EXPECT_EQ(MoveCacheFiles(startup.File(""), data.File("")), std::vector<std::string>{"regi.com.cnf"});
+    std::vector<std::string> moved = MoveCacheFiles(startup.File(""), data.File(""));
+    std::sort(moved.begin(), moved.end()); // in the folder's order
+    EXPECT_EQ(moved, (std::vector<std::string>{"regi.com.cnf", "regi.org.cnf"}));
+    EXPECT_EQ(ReadFile(data.File("regi.org.cnf")), "older\r\n") << "an empty cache holds nothing to lose";
     EXPECT_EQ(ReadFile(data.File("regi.com.cnf")), "old\r\n");
     EXPECT_FALSE(std::filesystem::exists(startup.File("regi.com.cnf")));
     EXPECT_FALSE(std::filesystem::exists(startup.File("regi.com.cnf.lock")));
