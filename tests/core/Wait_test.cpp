@@ -53,12 +53,11 @@ TEST(Pacer, TwoProcessesSharingAFolderTakeTurnsAtTheServersSpacing)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     // A turn is taken before its wait, so a late wake shifts one time and not the spacing of the
-    // turns: the twenty of both processes together span at least nineteen spacings (alone, each
-    // pacer's ten would fit in nine).
+    // turns: the twenty of both processes together span nineteen spacings, less the first wake's
+    // lateness (under TSan more than 2 ms); kept apart, each pacer's ten would fit in nine.
     times.insert(times.end(), theirs.begin(), theirs.end());
     const auto [first, last] = std::minmax_element(times.begin(), times.end());
-    EXPECT_GE(*last - *first,
-              std::chrono::nanoseconds((2 * Count - 1) * SpacingMs * 1ms).count() - 2'000'000);
+    EXPECT_GE(*last - *first, std::chrono::nanoseconds((2 * Count - 2) * SpacingMs * 1ms).count());
 }
 
 TEST(Pacer, ATurnLeftFromBeforeARestartIsNoTurn)
