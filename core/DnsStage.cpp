@@ -172,6 +172,7 @@ void TDnsStage::Run()
             }
         }
         for (const auto& waiting : toAsk) {
+            waiting->GiveUpAt = DeadlineIn(NameDeadline);
             // The cache or an earlier stage settles these.
             if (waiting->Question.Kind != TQuestionKind::Ask || waiting->Question.Settled) {
                 waiting->Passed = true;
@@ -185,6 +186,9 @@ void TDnsStage::Run()
             }
             FResolver->Ask(waiting->Question.AskedName() + waiting->Question.Suffix,
                            [this, waiting](TNsAnswer answer, const std::vector<std::string>& servers) {
+                               // Given up on at its deadline, and maybe handed on already.
+                               if (waiting->Answer)
+                                   return;
                                // Those still out when the DNS is given up go on without it.
                                const bool heard = Heard(answer);
                                if (!heard || answer != TNsAnswer::Delegated) {
@@ -196,24 +200,59 @@ void TDnsStage::Run()
                                FResolver->AskTexts("_for-sale." + waiting->Question.AskedName() +
                                                        waiting->Question.Suffix,
                                                    [waiting](std::vector<std::string> texts) {
+                                                       if (waiting->Answer)
+                                                           return;
                                                        waiting->ForSale = ForSaleRecord(texts);
                                                        waiting->Answer = TNsAnswer::Delegated;
                                                    });
                            });
         }
+        const TDeadline next = GiveUpOverdue();
         HandDecided();
         {
             const std::lock_guard lock(FLock);
             if (FClosed && FQueue.empty())
                 return;
         }
+        // Never longer than the first name's deadline: a resolver that keeps a question without
+        // a socket or a time-out of its own (a refusal retried, a reply lost) holds nothing for ever.
         pollfd wake{FWake, POLLIN, 0};
-        FResolver->Wait({&wake, 1}, TDeadline::max(), FRun.Stop);
+        FResolver->Wait({&wake, 1}, next, FRun.Stop);
         if (wake.revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = ::read(FWake, &count, sizeof count);
         }
     }
+}
+
+TDeadline TDnsStage::GiveUpOverdue()
+{
+    std::vector<std::shared_ptr<TWaiting>> out;
+    {
+        const std::lock_guard lock(FLock);
+        for (const auto& waiting : FQueue) {
+            if (!waiting->Asked)
+                break;
+            if (!waiting->Answer)
+                out.push_back(waiting);
+        }
+    }
+    const TDeadline now = TWaitClock::now();
+    TDeadline next = TDeadline::max();
+    for (const auto& waiting : out) {
+        if (waiting->GiveUpAt > now) {
+            next = std::min(next, waiting->GiveUpAt);
+            continue;
+        }
+        // A delegation seen, its "_for-sale" question unanswered: still taken.
+        if (!waiting->Servers.empty()) {
+            waiting->Answer = TNsAnswer::Delegated;
+            continue;
+        }
+        Heard(TNsAnswer::NoReply);
+        waiting->Answer = TNsAnswer::NoReply;
+    }
+    return next;
 }
 
 bool TDnsStage::Heard(TNsAnswer answer)

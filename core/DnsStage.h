@@ -69,6 +69,9 @@ class TDnsStage : public TCheckStage
     static constexpr std::size_t MaxPending = 4096;
     // Questions in a row without a reply after which the DNS is asked nothing more in the run.
     static constexpr int SilentLimit = 20;
+    // The longest a name waits for the DNS, its NS and "_for-sale" questions together, whatever the
+    // resolver does: then it goes on as one the DNS did not answer.
+    static constexpr std::chrono::seconds NameDeadline{3};
 
     // The stage keeps run's DnsFrontLine; it says once, through links, that the DNS stopped answering.
     TDnsStage(std::unique_ptr<TNsResolver> resolver, TCommandRun& run, TStageLinks links,
@@ -85,6 +88,7 @@ class TDnsStage : public TCheckStage
     {
         TQuestion Question;
         bool Asked = false;
+        TDeadline GiveUpAt{};             // when asked: past it, the DNS did not answer
         bool Passed = false;              // handed on without a question: the DNS saw nothing of it
         std::optional<TNsAnswer> Answer;  // what the DNS said, once it did
         std::vector<std::string> Servers; // its name servers, when delegated
@@ -95,6 +99,8 @@ class TDnsStage : public TCheckStage
     void Wake();
     // Hands on every question the DNS has answered for.
     void HandDecided();
+    // Gives up on the questions out past their deadline; the soonest deadline still to come.
+    TDeadline GiveUpOverdue();
     // Counts answer towards SilentLimit; true while the DNS is still asked.
     bool Heard(TNsAnswer answer);
 

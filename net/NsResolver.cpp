@@ -91,18 +91,17 @@ class TAresResolver : public TNsResolver
             if (events)
                 fds.push_back({sockets[i], events, 0});
         }
-        const bool asking = fds.size() > extra.size();
-        if (asking) {
-            timeval longest{1, 0};
-            timeval left{};
-            const timeval* next = ares_timeout(FChannel.get(), &longest, &left);
-            deadline = std::min(
-                deadline, DeadlineIn(std::chrono::milliseconds(next->tv_sec * 1000 + next->tv_usec / 1000)));
-        }
+        // The channel's next time-out, even without a socket open: a question it requeues after a
+        // refusal waits on its timer alone.
+        timeval longest{1, 0};
+        timeval left{};
+        const timeval* next = ares_timeout(FChannel.get(), &longest, &left);
+        deadline = std::min(
+            deadline, DeadlineIn(std::chrono::milliseconds(next->tv_sec * 1000 + next->tv_usec / 1000)));
         const TWaitResult waited = WaitFor(fds, deadline, &stop);
         for (std::size_t i = 0; i < extra.size(); ++i)
             extra[i].revents = fds[i].revents;
-        if (waited == TWaitResult::Stopped || !asking)
+        if (waited == TWaitResult::Stopped)
             return;
         bool any = false;
         for (std::size_t i = extra.size(); i < fds.size(); ++i) {

@@ -97,11 +97,17 @@ class DnsFirstRun : public testing::Test
     void SetUp() override
     {
         std::filesystem::create_directories(Folder);
+        MakeSession(Dns.Address());
+    }
+    // The session, its DNS asked at dns.
+    void MakeSession(const std::string& dns)
+    {
+        Session.reset();
         TSessionSetup setup = RegistrySetup();
         setup.Stages = {DnsStage(
-            [this] { return MakeNsResolver(Dns.Address(), 300, 1); },
+            [dns] { return MakeNsResolver(dns, 300, 1); },
             std::make_shared<const TParkingServices>(TParkingServices::Parse("sedoparking.com Sedo\n")))};
-        setup.DelegationCheck = DelegationCheck([this] { return MakeNsResolver(Dns.Address(), 300, 1); });
+        setup.DelegationCheck = DelegationCheck([dns] { return MakeNsResolver(dns, 300, 1); });
         setup.Wake = [this] {
             const std::lock_guard lock(FLock);
             FWoken = true;
@@ -119,6 +125,7 @@ class DnsFirstRun : public testing::Test
         registry.SpacingMs = 0;
         registry.Wording = FindWording(GenericWording);
         registry.AnswerWaitMs = 300;
+        table[".uk"] = registry;
         TSessionSetup setup;
         setup.Registries = std::make_shared<const TWhoisServerTable>(std::move(table));
         setup.MakeLookup = [] { return std::make_unique<TWhoisLookup>(); };
@@ -142,12 +149,12 @@ class DnsFirstRun : public testing::Test
     };
 
     // Starts a run over text and, unless stopAfter is given, drains until it ends.
-    void Start(const std::string& text, bool dnsFirst = true)
+    void Start(const std::string& text, bool dnsFirst = true, std::vector<std::string> suffixes = {".co.uk"})
     {
         std::ofstream(Folder / "scan.txt") << text;
         TScanRequest request;
         request.Sources = {{TSourceKind::File, (Folder / "scan.txt").string()}};
-        request.Suffixes = {".co.uk"};
+        request.Suffixes = std::move(suffixes);
         request.Options.DnsFirst = dnsFirst;
         ASSERT_EQ(Session->Start(request), "");
     }
@@ -288,6 +295,27 @@ TEST_F(DnsFirstRun, AResolverThatNeverAnswersIsGivenUpOnceAndSaidOnce)
                   [](const std::string& text) { return text.find("has not answered") != std::string::npos; }),
               1);
     EXPECT_LE(Dns.Asked().size(), TDnsStage::Window + TDnsStage::SilentLimit) << "the rest is not asked";
+}
+
+// With two suffixes, a DNS that never answered or refused every question held a run at 192 of 200
+// names until Ctrl+C.
+TEST_F(DnsFirstRun, ARunOfSeveralSuffixesEndsWhateverTheDnsDoes)
+{
+    std::string words;
+    for (int i = 0; i < 100; ++i)
+        words += "word" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26)) + "\n";
+    for (const TMode mode : {TMode::Silent, TMode::ServFail, TMode::Garbage}) {
+        Dns.SetMode(mode);
+        Start(words, true, {".co.uk", ".uk"});
+        WaitForEnd();
+        EXPECT_EQ(Session->Available.Count(), 200u) << int(mode);
+    }
+    // Nothing listens where the resolver is: every question is refused at once.
+    std::string gone = std::make_unique<TDnsTestServer>()->Address();
+    MakeSession(gone);
+    Start(words, true, {".co.uk", ".uk"});
+    WaitForEnd();
+    EXPECT_EQ(Session->Available.Count(), 200u) << "refused";
 }
 
 TEST_F(DnsFirstRun, AStopWhileDnsQuestionsAreOutEndsTheRunAtOnce)
