@@ -37,7 +37,7 @@ int List(const TWatchList& list)
 
 // Asks every due domain of list, each registry at its pace and within its budget, and prints
 // what changed.
-int Check(TAppCore& core, const TScanOptions& options, TWatchList& list, const std::string& file)
+int Check(TAppCore& core, const TScanOptions& options, const TWatchList& list, const std::string& file)
 {
     TScanRequest watch;
     watch.Command = TScanCommand::Watch;
@@ -48,18 +48,21 @@ int Check(TAppCore& core, const TScanOptions& options, TWatchList& list, const s
     setup.Rows = false;
     if (!watch.Domains.empty())
         setup.Requests.push_back(std::move(watch));
-    std::vector<TWatchChange> changes;
-    setup.OnSettled = [&](const TResultEntry& entry) {
-        if (auto change = list.Record(entry, std::time(nullptr)))
-            changes.push_back(std::move(*change));
-    };
+    std::vector<TResultEntry> settled;
+    setup.OnSettled = [&settled](const TResultEntry& entry) { settled.push_back(entry); };
     int status = 0;
     if (!setup.Requests.empty()) {
         TCliCheck check(core, std::move(setup));
         status = check.ExecInterruptible();
     }
+    // Recorded in the list as it is now: a name added or removed during the check stays so.
+    std::vector<TWatchChange> changes;
     try {
-        list.Save(file);
+        TWatchList::Change(file, [&](TWatchList& now) {
+            for (const TResultEntry& entry : settled)
+                if (auto change = now.Record(entry, entry.Time ? entry.Time : std::time(nullptr)))
+                    changes.push_back(std::move(*change));
+        });
     } catch (const std::runtime_error& failure) {
         std::cerr << "sollentra-cli: " << failure.what() << '\n';
         return CliBadInput;
@@ -95,22 +98,29 @@ int Watch(const QCommandLineParser& parser, QStringList arguments)
         std::cerr << "sollentra-cli: " << failure.what() << '\n';
         return CliBadInput;
     }
+    if (const std::string note = list.UnreadableNote(file); !note.empty())
+        std::cerr << "sollentra-cli: " << note << '\n';
     if (action == "add" || action == "remove") {
         if (arguments.isEmpty())
             return Usage("watch " + Local(action) + " takes the domains to " + Local(action));
-        const std::time_t now = std::time(nullptr);
+        std::vector<std::pair<std::string, std::string>> domains;
         for (const QString& given : arguments) {
-            const auto domain = SplitDomain(Local(given), *core.Session().Registries());
+            auto domain = SplitDomain(Local(given), *core.Session().Registries());
             if (!domain)
                 return Usage(Local(given) + " is not a domain under a suffix this program knows");
-            const bool done = action == "add" ? list.Add(domain->first, domain->second, now)
-                                              : list.Remove(domain->first + domain->second);
-            if (!done)
-                std::cerr << "sollentra-cli: " << Local(given)
-                          << (action == "add" ? " is watched already\n" : " is not watched\n");
+            domains.push_back(std::move(*domain));
         }
+        const std::time_t now = std::time(nullptr);
         try {
-            list.Save(file);
+            TWatchList::Change(file, [&](TWatchList& watched) {
+                for (const auto& [name, suffix] : domains) {
+                    const bool done =
+                        action == "add" ? watched.Add(name, suffix, now) : watched.Remove(name + suffix);
+                    if (!done)
+                        std::cerr << "sollentra-cli: " << ToUnicode(name + suffix)
+                                  << (action == "add" ? " is watched already\n" : " is not watched\n");
+                }
+            });
         } catch (const std::runtime_error& failure) {
             std::cerr << "sollentra-cli: " << failure.what() << '\n';
             return CliBadInput;

@@ -8,17 +8,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "HttpRequest.h"
 #include "SafeFile.h"
 #include "myutils.h"
 
 namespace {
 // The longest a request's line and headers may be.
 constexpr std::size_t MaxHeaderBytes = 64 * 1024;
+// How long a client has for its request's head, and for the whole request, from its connect; and
+// how long an answered client's last bytes are waited for. A client that drips or idles past them is
+// hung up on.
+constexpr std::chrono::seconds HeadWait{10}, RequestWait{30}, DrainWait{2};
+// Connections at once: beyond them a new one is closed at once, so that idle clients cannot take
+// the process's every descriptor.
+constexpr std::size_t MaxConnections = 256;
+// After the process ran out of descriptors, accepting rests this long rather than spinning.
+constexpr int AcceptRestMs = 100;
 
 // Compares in time independent of where they differ: the token is a secret.
 bool SameSecret(std::string_view a, std::string_view b)
@@ -48,32 +58,57 @@ struct TMcpHttpTransport::TConnection
     int Fd = -1;
     std::string In;
     std::size_t HeaderEnd = std::string::npos;
-    std::size_t BodyLength = 0;
+    THttpHead Head;
     bool Served = false;
     std::string Out;
     bool CloseWhenSent = false;
     bool Closed = false;
+    // Answered and shut for writing: what the client still sends is read and dropped until it hangs
+    // up, so that closing with its bytes unread does not reset the answer on their way.
+    bool Draining = false;
+    TClock::time_point Expires; // when an unserved or draining connection is given up
     std::unique_ptr<QSocketNotifier> Reading, Writing;
-    std::map<std::string, std::string> Headers; // names in lower case
 };
 
 std::string McpToken(const std::string& fileName)
 {
-    std::ifstream kept(fileName);
-    std::string token;
-    if (kept && std::getline(kept, token) && !token.empty())
-        return token;
+    // The token is a password: one that others may read is no secret, and is not used.
+    struct stat kept
+    {
+    };
+    const bool exists = ::stat(fileName.c_str(), &kept) == 0;
+    if (exists) {
+        if (kept.st_mode & (S_IRWXG | S_IRWXO))
+            throw std::runtime_error("the agent server's token file \"" + fileName +
+                                     "\" may be read by others: make it the user's alone (chmod 600) or "
+                                     "remove it for a new token");
+        std::ifstream file(fileName);
+        if (!file)
+            ThrowFileError("Cannot read the agent server's token file", fileName, errno);
+        std::string token;
+        std::getline(file, token);
+        token = std::string(TrimBlanks(token));
+        if (!token.empty())
+            return token;
+        // An empty file (a save cut short) holds no token: a new one replaces it.
+    } else if (errno != ENOENT)
+        ThrowFileError("Cannot read the agent server's token file", fileName, errno);
     unsigned char random[32];
     if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
         throw std::runtime_error("no random bytes for the agent server's token");
     static const char Hex[] = "0123456789abcdef";
+    std::string token;
     for (const unsigned char byte : random)
         token += {Hex[byte >> 4], Hex[byte & 15]};
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(fileName.c_str(),
+                          O_WRONLY | O_CREAT | (exists ? O_TRUNC : O_EXCL) | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Another server of the user's made it a moment ago: its token is the one.
+    if (fd < 0 && !exists && errno == EEXIST)
+        return McpToken(fileName);
     if (fd < 0)
         ThrowFileError("Cannot make the agent server's token file", fileName, errno);
     const std::string line = token + '\n';
-    const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!written)
@@ -104,6 +139,9 @@ TMcpHttpTransport::TMcpHttpTransport(TMcpServer& server, const sockaddr_in& addr
     FPort = ntohs(bound.sin_port);
     FAccepting = std::make_unique<QSocketNotifier>(FListener, QSocketNotifier::Read);
     connect(FAccepting.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
+    FSweep.setInterval(1000);
+    connect(&FSweep, &QTimer::timeout, this, [this] { Sweep(); });
+    FSweep.start();
 }
 
 TMcpHttpTransport::~TMcpHttpTransport()
@@ -117,10 +155,21 @@ void TMcpHttpTransport::Accept()
 {
     for (;;) {
         const int fd = ::accept4(FListener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // Out of descriptors, the listener stays readable: rest, rather than spin on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                FAccepting->setEnabled(false);
+                QTimer::singleShot(AcceptRestMs, this, [this] { FAccepting->setEnabled(true); });
+            }
             return;
+        }
+        if (FConnections.size() >= MaxConnections) {
+            ::close(fd);
+            continue;
+        }
         auto connection = std::make_shared<TConnection>();
         connection->Fd = fd;
+        connection->Expires = TClock::now() + HeadWait;
         connection->Reading = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connection->Writing = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
         connection->Writing->setEnabled(false);
@@ -172,25 +221,19 @@ void TMcpHttpTransport::Read(int fd)
                     return Respond(connection, 431, "Request Header Fields Too Large");
                 continue;
             }
-            std::istringstream lines(connection->In.substr(0, connection->HeaderEnd));
-            std::string line;
-            std::getline(lines, line);
-            while (std::getline(lines, line)) {
-                const std::size_t colon = line.find(':');
-                if (colon == std::string::npos)
-                    continue;
-                std::string value = line.substr(colon + 1);
-                value.erase(0, value.find_first_not_of(" \t"));
-                value.erase(value.find_last_not_of(" \t\r") + 1);
-                connection->Headers[LowerCase(line.substr(0, colon))] = value;
-            }
-            const std::string length = connection->Headers["content-length"];
-            connection->BodyLength = length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
-            if (connection->BodyLength > TMcpServer::MaxMessageBytes)
+            auto head = ParseHttpHead(std::string_view(connection->In).substr(0, connection->HeaderEnd));
+            if (const auto* refusal = std::get_if<THttpRefusal>(&head))
+                return Respond(connection, refusal->Status, refusal->Reason);
+            connection->Head = std::move(std::get<THttpHead>(head));
+            connection->Expires = TClock::now() + RequestWait;
+            // Whoever may not ask is answered before a byte of the body is read.
+            if (Refuse(connection))
+                return;
+            if (connection->Head.BodyLength > TMcpServer::MaxMessageBytes)
                 return Respond(connection, 413, "Content Too Large", TMcpServer::TooLarge().dump(),
                                "Content-Type: application/json\r\n");
         }
-        if (connection->In.size() >= connection->HeaderEnd + 4 + connection->BodyLength) {
+        if (connection->In.size() >= connection->HeaderEnd + 4 + connection->Head.BodyLength) {
             connection->Served = true;
             Serve(connection);
             return;
@@ -198,26 +241,43 @@ void TMcpHttpTransport::Read(int fd)
     }
 }
 
+bool TMcpHttpTransport::Refuse(const std::shared_ptr<TConnection>& connection)
+{
+    const THttpHead& head = connection->Head;
+    const auto header = [&head](const char* name) {
+        const auto found = head.Headers.find(name);
+        return found == head.Headers.end() ? std::string() : found->second;
+    };
+    if (head.Headers.count("origin") && !LocalOrigin(header("origin")))
+        Respond(connection, 403, "Forbidden", "a page of another site may not call this server");
+    else if (const std::string authorization = header("authorization");
+             !authorization.starts_with("Bearer ") || !SameSecret(authorization.substr(7), FToken))
+        Respond(connection, 401, "Unauthorized", "the bearer token of the data folder's mcp-token is needed",
+                "WWW-Authenticate: Bearer\r\n");
+    else if (head.Target.substr(0, head.Target.find('?')) != EndpointPath)
+        Respond(connection, 404, "Not Found");
+    else if (head.Method != "POST")
+        Respond(connection, 405, "Method Not Allowed", {}, "Allow: POST\r\n");
+    else
+        return false;
+    return true;
+}
+
+void TMcpHttpTransport::Sweep()
+{
+    const auto now = TClock::now();
+    std::vector<int> late;
+    for (const auto& [fd, connection] : FConnections)
+        if ((!connection->Served || connection->Draining) && connection->Expires <= now)
+            late.push_back(fd);
+    for (const int fd : late)
+        Close(fd);
+}
+
 void TMcpHttpTransport::Serve(const std::shared_ptr<TConnection>& connection)
 {
     const std::string& in = connection->In;
-    const std::string requestLine = in.substr(0, in.find("\r\n"));
-    const std::string method = requestLine.substr(0, requestLine.find(' '));
-    std::string target = requestLine.substr(method.size() + 1);
-    target = target.substr(0, target.find(' '));
-    auto& headers = connection->Headers;
-    if (headers.count("origin") && !LocalOrigin(headers["origin"]))
-        return Respond(connection, 403, "Forbidden", "a page of another site may not call this server");
-    const std::string& authorization = headers["authorization"];
-    if (!authorization.starts_with("Bearer ") || !SameSecret(authorization.substr(7), FToken))
-        return Respond(connection, 401, "Unauthorized",
-                       "the bearer token of the data folder's mcp-token is needed",
-                       "WWW-Authenticate: Bearer\r\n");
-    if (target.substr(0, target.find('?')) != EndpointPath)
-        return Respond(connection, 404, "Not Found");
-    if (method != "POST")
-        return Respond(connection, 405, "Method Not Allowed", {}, "Allow: POST\r\n");
-    const std::string body = in.substr(connection->HeaderEnd + 4, connection->BodyLength);
+    const std::string body = in.substr(connection->HeaderEnd + 4, connection->Head.BodyLength);
     const TJson message = TJson::parse(body, nullptr, false);
     // Notifications and responses are taken and answered by nothing.
     if (message.is_object() && !message.contains("id") && message.contains("method")) {
@@ -278,6 +338,9 @@ void TMcpHttpTransport::Write(int fd)
         connection.Out.erase(0, std::size_t(sent));
     }
     connection.Writing->setEnabled(!connection.Out.empty());
-    if (connection.Out.empty() && connection.CloseWhenSent)
-        Close(fd);
+    if (connection.Out.empty() && connection.CloseWhenSent && !connection.Draining) {
+        ::shutdown(fd, SHUT_WR);
+        connection.Draining = true;
+        connection.Expires = TClock::now() + DrainWait;
+    }
 }

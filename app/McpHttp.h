@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,11 +31,17 @@ class TMcpHttpTransport : public QObject
     int Port() const { return FPort; }
 
   private:
+    using TClock = std::chrono::steady_clock;
     struct TConnection;
 
     void Accept();
     void Read(int fd);
     void Write(int fd);
+    // Answers a request whose head shows it may not be served (another site's page, no token, another
+    // path or method); true when it did.
+    bool Refuse(const std::shared_ptr<TConnection>& connection);
+    // Hangs up on the clients past their time.
+    void Sweep();
     // Handles the request read whole on connection.
     void Serve(const std::shared_ptr<TConnection>& connection);
     // Queues a whole response: status line, headers and body; the connection closes once it is sent.
@@ -48,6 +56,7 @@ class TMcpHttpTransport : public QObject
     int FListener = -1;
     int FPort = 0;
     std::unique_ptr<QSocketNotifier> FAccepting;
+    QTimer FSweep;
     std::map<int, std::shared_ptr<TConnection>> FConnections;
 };
 

@@ -38,8 +38,13 @@ TJson RowSchema()
     for (const char* field : {"domain", "name", "suffix", "source"})
         properties[field] = {{"type", "string"}};
     properties["verdict"] = {{"type", "string"}, {"enum", {"registered", "available", "not-answered"}}};
+    properties["grade"] = {
+        {"type", "string"},
+        {"enum", {"reserved", "registered", "premium", "available", "not-answered"}},
+        {"description",
+         "the verdict's strength: reserved > registered > premium > available > not-answered"}};
     for (const char* field : {"reason", "checked_at", "seen", "signal", "signal_detail", "expires",
-                              "drops_on", "status", "drop_rule"})
+                              "drops_on", "status", "drop_rule", "note"})
         properties[field] = TextOrNull();
     return {{"type", "object"},
             {"properties", std::move(properties)},
@@ -451,19 +456,19 @@ std::optional<TJson> TMcpServer::Watch(const TJson& arguments, std::unique_ptr<T
         throw TInvalidParams("action is add, remove or list");
     const std::vector<std::string> domains = StringList(arguments, "domains");
     const std::string file = FCore.WatchListFile();
-    TWatchList list = TWatchList::Load(file);
     TJson refused = TJson::array();
     const std::time_t now = std::time(nullptr);
-    for (const std::string& domain : action == "list" ? std::vector<std::string>() : domains) {
-        const auto split = SplitDomain(domain, *FSession.Registries());
-        if (!split)
-            refused.push_back(domain + ": not a domain under a suffix this program knows");
-        else if (action == "add" ? !list.Add(split->first, split->second, now)
-                                 : !list.Remove(split->first + split->second))
-            refused.push_back(domain + (action == "add" ? ": watched already" : ": not watched"));
-    }
-    if (action != "list")
-        list.Save(file);
+    const auto change = [&](TWatchList& list) {
+        for (const std::string& domain : domains) {
+            const auto split = SplitDomain(domain, *FSession.Registries());
+            if (!split)
+                refused.push_back(domain + ": not a domain under a suffix this program knows");
+            else if (action == "add" ? !list.Add(split->first, split->second, now)
+                                     : !list.Remove(split->first + split->second))
+                refused.push_back(domain + (action == "add" ? ": watched already" : ": not watched"));
+        }
+    };
+    const TWatchList list = action == "list" ? TWatchList::Load(file) : TWatchList::Change(file, change);
     TJson watched = TJson::array();
     for (const TWatched& item : list.Watched()) {
         TJson history = TJson::array();

@@ -49,6 +49,29 @@ std::time_t DateOf(std::string_view text)
     return timegm(&parts);
 }
 
+std::string IsoDay(std::string_view text)
+{
+    text = TrimBlanks(text);
+    static constexpr std::string_view Months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+    const std::string head(text.substr(0, 11));
+    int year = 0, month = 0, day = 0, used = 0;
+    char first = 0, second = 0, name[4] = {};
+    if (std::sscanf(head.c_str(), "%4d%c%2d%c%2d%n", &year, &first, &month, &second, &day, &used) == 5 &&
+        used == 10 && first == second && (first == '-' || first == '.' || first == '/')) {
+    } else if (std::sscanf(head.c_str(), "%2d-%3[A-Za-z]-%4d%n", &day, name, &year, &used) == 3 &&
+               used == 11) {
+        const auto found = std::find(std::begin(Months), std::end(Months), LowerCase(name));
+        month = found == std::end(Months) ? 0 : int(found - std::begin(Months)) + 1;
+    } else if (std::sscanf(head.c_str(), "%2d.%2d.%4d%n", &day, &month, &year, &used) != 3 || used != 10)
+        return std::string(text);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1985)
+        return std::string(text);
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+    return iso;
+}
+
 bool HasStatus(std::string_view statuses, std::string_view status)
 {
     std::string squeezed;
@@ -88,10 +111,21 @@ void PredictDrop(std::string_view suffix, TSignals& signals, std::time_t now)
         why = "in redemption: up to " + std::to_string(redemption) + " days, then " +
               std::to_string(pending) + " days pending delete";
     } else if (expires && (expires < today || HasStatus(signals.Status, "autoRenewPeriod"))) {
+        // In its auto-renew grace a name's expiry has already been moved a year on by the registry:
+        // the grace runs from the year before.
+        std::time_t expired = expires;
+        std::string expiredText = signals.Expires;
+        if (expires > today) {
+            std::tm parts{};
+            gmtime_r(&expires, &parts);
+            parts.tm_year -= 1;
+            expired = timegm(&parts);
+            expiredText = DateText(expired);
+        }
         // Deleted at the earliest today, at the latest at the end of the grace after expiry.
-        from = std::max(today, expires) + (redemption + pending) * Day;
-        to = std::max(from, expires + (rule->AutoRenewGraceDays + redemption + pending) * Day);
-        why = "expired " + signals.Expires + ": deleted within " + std::to_string(rule->AutoRenewGraceDays) +
+        from = std::max(today, expired) + (redemption + pending) * Day;
+        to = std::max(from, expired + (rule->AutoRenewGraceDays + redemption + pending) * Day);
+        why = "expired " + expiredText + ": deleted within " + std::to_string(rule->AutoRenewGraceDays) +
               " days of expiry unless renewed, then " + std::to_string(redemption) + " days redemption and " +
               std::to_string(pending) + " days pending delete";
     } else

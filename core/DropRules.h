@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "Verdict.h"
@@ -23,6 +24,11 @@ struct TDropRule
 bool HasStatus(std::string_view statuses, std::string_view status);
 // The day (00:00 UTC) a date such as "2027-03-01" names; 0 when it names none.
 std::time_t DateOf(std::string_view text);
+
+// A registry's date as ISO 8601 writes a day: "2027-03-01T04:00:00Z", "2027.03.01", "2027/03/01",
+// Nominet's "01-Mar-2027" and "01.03.2027" all give "2027-03-01"; a text in none of these forms comes
+// back whole (trimmed), never cut.
+std::string IsoDay(std::string_view text);
 
 // The rule for suffix; none where its registry's rules are not known.
 const TDropRule* DropRuleFor(std::string_view suffix);

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Grade.h"
 #include "Idn.h"
 #include "RegistryTable.h"
+#include "myutils.h"
 
 namespace {
 constexpr std::string_view RdapPrefix = "RDAP ";
@@ -160,24 +162,26 @@ std::string CsvField(std::string_view text)
 std::string CsvHeader()
 {
     return "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_"
-           "on\r\n";
+           "on,grade,note\r\n";
 }
 
 std::string CsvRow(const TResultEntry& entry)
 {
     const std::string fields[] = {
         ToUnicode(entry.Domain()),
-        entry.Name,
+        WithoutControls(entry.Name),
         ToUnicode(entry.Suffix),
         VerdictWord(entry.Kind),
         entry.Kind == TVerdictKind::NotAnswered ? ReasonWord(entry.Reason) : "",
-        entry.Source,
+        WithoutControls(entry.Source),
         IsoTime(entry.Time),
-        entry.Seen,
+        WithoutControls(entry.Seen),
         SignalWord(entry.Signals.Kind),
-        entry.Signals.Detail,
-        entry.Signals.Expires,
+        WithoutControls(entry.Signals.Detail),
+        WithoutControls(entry.Signals.Expires),
         DropsOn(entry.Signals),
+        GradeWord(GradeOf(entry)),
+        WithoutControls(entry.Note),
     };
     std::string row;
     for (const std::string& field : fields)
@@ -216,7 +220,8 @@ std::string JsonObject(const TResultEntry& entry)
                                       {"checked_at", nullptr}, {"seen", nullptr},
                                       {"signal", nullptr},     {"signal_detail", nullptr},
                                       {"expires", nullptr},    {"drops_on", nullptr},
-                                      {"status", nullptr},     {"drop_rule", nullptr}};
+                                      {"status", nullptr},     {"drop_rule", nullptr},
+                                      {"grade", ""},           {"note", nullptr}};
     // In the order they were put in: the object keeps its fields in a vector.
     auto* fields = object.get_ref<TJson::object_t&>().data();
     SetText(fields[0].second, ToUnicode(entry.Domain()));
@@ -234,6 +239,8 @@ std::string JsonObject(const TResultEntry& entry)
     SetTextOrNull(fields[11].second, DropsOn(signals), signals.DropsFrom.empty());
     SetTextOrNull(fields[12].second, signals.Status, signals.Status.empty());
     SetTextOrNull(fields[13].second, signals.DropRule, signals.DropRule.empty());
+    SetText(fields[14].second, GradeWord(GradeOf(entry)));
+    SetTextOrNull(fields[15].second, entry.Note, entry.Note.empty());
     // Bytes that are no UTF-8 (a name from an 8-bit source) become U+FFFD rather than a failure.
     return object.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "DropRules.h"
+#include "Grade.h"
 #include "ResultText.h"
 #include "SafeFile.h"
 #include "myutils.h"
@@ -14,6 +15,29 @@
 namespace {
 using json = nlohmann::json;
 constexpr const char* What = "the watch list";
+
+// A field's text, or empty where it is missing or of another type: a file edited by hand or by an
+// older version never aborts the program.
+std::string Text(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// A field's time in seconds, or 0 (never) where it is missing or no whole number.
+std::time_t Time(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return 0;
+    const auto found = object.find(key);
+    if (found == object.end())
+        return 0;
+    if (found->is_number_integer())
+        return found->get<std::time_t>();
+    return 0;
+}
 
 json SignalsJson(const TSignals& signals)
 {
@@ -27,21 +51,26 @@ json SignalsJson(const TSignals& signals)
 
 std::optional<std::string> StateOf(const TResultEntry& entry)
 {
-    switch (entry.Kind) {
-    case TVerdictKind::Registered:
+    switch (GradeOf(entry)) {
+    case TGrade::Registered:
         if (HasStatus(entry.Signals.Status, "pendingDelete") &&
             !HasStatus(entry.Signals.Status, "redemptionPeriod"))
             return "registered, pending delete";
         if (HasStatus(entry.Signals.Status, "redemptionPeriod"))
             return "registered, in redemption";
         return "registered";
-    case TVerdictKind::Available:
-        return entry.Signals.Kind == TSignal::Premium ? "available, premium" : "available";
-    default:
-        if (entry.Reason == TNoAnswer::Reserved || entry.Reason == TNoAnswer::Disputed)
-            return ReasonWord(entry.Reason);
-        return std::nullopt;
+    case TGrade::Premium:
+        return "available, premium";
+    case TGrade::Available:
+        return "available";
+    case TGrade::Reserved:
+        return "reserved";
+    case TGrade::NotAnswered:
+        break;
     }
+    if (entry.Reason == TNoAnswer::Disputed)
+        return ReasonWord(entry.Reason);
+    return std::nullopt;
 }
 
 TWatchList TWatchList::Load(const std::string& fileName)
@@ -55,28 +84,29 @@ TWatchList TWatchList::Load(const std::string& fileName)
     }
     std::string line;
     while (std::getline(file, line)) {
-        const json object = json::parse(line, nullptr, false);
-        if (!object.is_object() || !object.value("name", json()).is_string() ||
-            !object.value("suffix", json()).is_string())
+        if (TrimBlanks(line).empty())
             continue;
+        const json object = json::parse(line, nullptr, false);
         TWatched watched;
-        watched.Name = object["name"].get<std::string>();
-        watched.Suffix = object["suffix"].get<std::string>();
-        watched.Added = object.value("added", std::time_t(0));
-        watched.Checked = object.value("checked", std::time_t(0));
-        const json signals = object.value("signals", json::object());
-        if (signals.is_object()) {
-            watched.Signals.Expires = signals.value("expires", "");
-            watched.Signals.Status = signals.value("status", "");
-            watched.Signals.DropsFrom = signals.value("drops_from", "");
-            watched.Signals.DropsTo = signals.value("drops_to", "");
-            watched.Signals.DropRule = signals.value("drop_rule", "");
+        watched.Name = Text(object, "name");
+        watched.Suffix = Text(object, "suffix");
+        if (watched.Name.empty() || !watched.Suffix.starts_with('.')) {
+            list.FUnread.push_back(line);
+            continue;
         }
-        for (const json& state : object.value("history", json::array()))
-            if (state.is_object() && state.value("state", json()).is_string())
-                watched.History.push_back(
-                    {state.value("at", std::time_t(0)), state["state"].get<std::string>()});
-        if (!watched.Name.empty() && watched.Suffix.starts_with('.') && !list.Find(watched.Domain()))
+        watched.Added = Time(object, "added");
+        watched.Checked = Time(object, "checked");
+        const json signals = object.value("signals", json::object());
+        watched.Signals.Expires = Text(signals, "expires");
+        watched.Signals.Status = Text(signals, "status");
+        watched.Signals.DropsFrom = Text(signals, "drops_from");
+        watched.Signals.DropsTo = Text(signals, "drops_to");
+        watched.Signals.DropRule = Text(signals, "drop_rule");
+        if (const json history = object.value("history", json::array()); history.is_array())
+            for (const json& state : history)
+                if (std::string said = Text(state, "state"); !said.empty())
+                    watched.History.push_back({Time(state, "at"), std::move(said)});
+        if (!list.Find(watched.Domain()))
             list.FWatched.push_back(std::move(watched));
     }
     if (file.bad())
@@ -84,8 +114,36 @@ TWatchList TWatchList::Load(const std::string& fileName)
     return list;
 }
 
+TWatchList TWatchList::Change(const std::string& fileName, const std::function<void(TWatchList&)>& change)
+{
+    const TSaveLock lock(fileName, "Cannot change the watch list kept in");
+    TWatchList list = Load(fileName);
+    change(list);
+    list.Save(fileName);
+    return list;
+}
+
+std::string TWatchList::UnreadableNote(const std::string& fileName) const
+{
+    if (FUnread.empty())
+        return {};
+    const std::size_t count = FUnread.size();
+    return std::to_string(count) + (count == 1 ? " line" : " lines") + " of the watch list \"" + fileName +
+           "\" could not be read; " + (count == 1 ? "it is" : "they are") + " kept in \"" + fileName +
+           ".broken\"";
+}
+
 void TWatchList::Save(const std::string& fileName) const
 {
+    // What could not be read is kept aside before the file is written without it.
+    if (!FUnread.empty()) {
+        std::ofstream aside(fileName + ".broken", std::ios::binary | std::ios::app);
+        for (const std::string& line : FUnread)
+            aside << line << '\n';
+        if (!aside.flush())
+            ThrowFileError("Cannot keep the unreadable lines of the watch list in", fileName + ".broken",
+                           errno);
+    }
     ReplaceFile(
         fileName,
         [this](std::FILE* file) {

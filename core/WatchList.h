@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +52,19 @@ class TWatchList
     static constexpr std::time_t NearDropInterval = 6 * 60 * 60;
 
     // Reads fileName; an empty list for a missing file. Throws std::runtime_error naming the file
-    // when it cannot be read; a line that cannot be read is skipped.
+    // when it cannot be read. A line that cannot be read is counted in Unreadable and kept aside at
+    // the next change; a field of the wrong type is read as never set.
     static TWatchList Load(const std::string& fileName);
-    // Replaces fileName whole; throws std::runtime_error naming it, leaving the old one whole.
-    void Save(const std::string& fileName) const;
+    // Changes the list kept in fileName: under its lock, read again, changed by change, written
+    // whole, so that a change made meanwhile by another command or process is never undone. The
+    // lines that could not be read go to fileName + ".broken" before they leave the file. Throws
+    // std::runtime_error naming the file, leaving it whole. Returns the list as written.
+    static TWatchList Change(const std::string& fileName, const std::function<void(TWatchList&)>& change);
+
+    // The lines of the file that could not be read.
+    std::size_t Unreadable() const { return FUnread.size(); }
+    // "2 lines of the watch list could not be read; they are kept in FILE.broken", or empty.
+    std::string UnreadableNote(const std::string& fileName) const;
 
     // Adds name + suffix (ASCII) unless it is watched; false when it was.
     bool Add(const std::string& name, const std::string& suffix, std::time_t now);
@@ -69,8 +79,10 @@ class TWatchList
 
   private:
     TWatched* Find(const std::string& domain);
+    void Save(const std::string& fileName) const;
 
     std::vector<TWatched> FWatched;
+    std::vector<std::string> FUnread; // the lines that could not be read, as they were
 };
 
 // The predicted drops of watched, one VEVENT each (RFC 5545), as an iCalendar file's text.

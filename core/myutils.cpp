@@ -181,3 +181,23 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
     }
     return fields;
 }
+
+std::string WithoutControls(std::string_view text)
+{
+    std::string safe;
+    safe.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte == '\t' || byte == '\r' || byte == '\n')
+            safe += ' ';
+        else if (byte < 0x20 || byte == 0x7F || c1) {
+            safe += "\uFFFD";
+            i += c1;
+        } else
+            safe += text[i];
+    }
+    return safe;
+}

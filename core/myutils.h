@@ -37,6 +37,11 @@ std::string LowerCase(std::string_view text);
 // Where needle first stands in text, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view needle);
 
+// text from outside (a registry, the DNS, a page) made safe for a terminal or a spreadsheet's cell:
+// tabs and line ends become blanks, every other control character (C0, DEL, and C1 as UTF-8 writes
+// it) U+FFFD, so that no escape sequence reaches whoever reads it.
+std::string WithoutControls(std::string_view text);
+
 // Field n (counted from 1) of line, trimmed, or an empty string when the line has no such field.
 // A double quote, CR and LF count as spaces.
 std::string WordAt(std::string_view line, int n);

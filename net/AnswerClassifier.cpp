@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "DropRules.h"
 #include "Suffixes.h"
 #include "myutils.h"
 
@@ -248,7 +249,7 @@ void ReadRecordEnd(std::string_view answer, TSignals& signals)
         if (signals.Expires.empty() &&
             (EqualNoCase(label, "Registry Expiry Date") || EqualNoCase(label, "Expiry Date") ||
              EqualNoCase(label, "Expiration Date")))
-            signals.Expires = std::string(value.substr(0, 10));
+            signals.Expires = IsoDay(value);
         // "clientTransferProhibited https://icann.org/epp#clientTransferProhibited": the status alone.
         else if (EqualNoCase(label, "Domain Status") && !value.empty())
             statuses += (statuses.empty() ? "" : ", ") + std::string(value.substr(0, value.find(' ')));

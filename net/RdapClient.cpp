@@ -146,6 +146,14 @@ constexpr TRdapWording RdapWordings[] = {
     {TRuleKind::Reserved, "Name is reserved"},
     {TRuleKind::Reserved, "not available for registration"},
     {TRuleKind::Reserved, "Domain is blocked"},
+    // A bootstrap redirector's 404 for a suffix it knows no service of (rdap.org, 2026-12).
+    {TRuleKind::Unsupported, "No RDAP service is available"},
+};
+
+// RDAP services that are no registry's own: their 404 says only that they do not hold the name.
+constexpr std::string_view NoRegistryServices[] = {
+    "rdap.iana.org", // the root zone's: the suffixes themselves, never a name under them
+    "rdap.org",      // a bootstrap redirector, sending each question on to the suffix's service
 };
 
 // Every text of a reply's title, description, notices and remarks.
@@ -353,7 +361,7 @@ TRdapClient::TReply TRdapClient::Get(const std::string& url, const TStopSignal* 
     return reply;
 }
 
-TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked)
+TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked, std::string_view base)
 {
     TCheckResult result;
     const std::string name(asked);
@@ -402,9 +410,23 @@ TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked
                             (reply.OffService ? " from another host." : ".");
             break;
         }
+        if (const std::string host = HostOf(base);
+            std::find(std::begin(NoRegistryServices), std::end(NoRegistryServices), host) !=
+            std::end(NoRegistryServices)) {
+            result.Verdict = Verdict(TVerdictKind::NotAnswered, TNoAnswer::Unsupported);
+            result.Answer =
+                "RDAP: " + host + " is no registry's own service: its 404 says nothing of " + name + ".";
+            return result;
+        }
         result.Answer = "RDAP: the registry has no domain " + name + ".";
-        // Its body may say why: a name held back, or one for a premium price.
+        // Its body may say why: a name held back, or one for a premium price; or that the service
+        // holds no data for the name at all, which says nothing of it.
         if (const json body = json::parse(reply.Body, nullptr, false); !body.is_discarded()) {
+            if (const auto none = RdapSays(body, TRuleKind::Unsupported)) {
+                result.Verdict = Verdict(TVerdictKind::NotAnswered, TNoAnswer::Unsupported);
+                result.Answer = "RDAP: the service holds no data for " + name + ": " + *none;
+                return result;
+            }
             if (const auto reserved = RdapSays(body, TRuleKind::Reserved)) {
                 result.Verdict = Verdict(TVerdictKind::NotAnswered, TNoAnswer::Reserved);
                 result.Answer += " It says: " + *reserved;

@@ -47,5 +47,8 @@ std::string RdapDomainUrl(std::string_view base, std::string_view asked);
 // answered: reserved) or premium (free, with the premium signal); a 200 that says the name is not
 // registered but offered as a premium: free, premium; 429: limited, with the server's wait;
 // anything else, a record of another domain among them: not answered. The text names the domain,
-// its status, registrar, dates and name servers, or says the registry has none.
-TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked);
+// its status, registrar, dates and name servers, or says the registry has none. A 404 is free only
+// from a registry's own service: one whose body says the service holds no data for the name, or one
+// from base where base is a service that is no registry's (the root zone's, a bootstrap
+// redirector), is not answered: unsupported, with the reason.
+TCheckResult RdapResult(const TRdapClient::TReply& reply, std::string_view asked, std::string_view base = {});

@@ -6,6 +6,7 @@
 #include "AnswerClassifier.h"
 #include "DetailAnswer.h"
 #include "DropRules.h"
+#include "Grade.h"
 #include "ServerSettings.h"
 #include "Wait.h"
 #include "WinsockError.h"
@@ -104,8 +105,11 @@ TCheckResult TWhoisLookup::AskOnce(const TWhoisServer& server, const std::string
             return Confirmed(std::move(result), server.Host,
                              server.RdapBase.empty() ? std::nullopt
                                                      : std::optional(AskRdap(server, asked, stop)));
-        // A limit is waited out at the same server; a failure or a registry without data goes to RDAP.
-        if (result.Verdict.Kind != TVerdictKind::NotAnswered || result.Verdict.Reason == TNoAnswer::Stopped)
+        // A definite word (a record, a hold, a free name) stands: a weaker answer of the registry's
+        // other service never overwrites it. A limit is waited out at the same server; a failure, an
+        // unknown wording or a registry without data goes to RDAP.
+        if (IsDefinite(result) || result.Verdict.Kind == TVerdictKind::Limited ||
+            result.Verdict.Reason == TNoAnswer::Stopped)
             return result;
     } else if (FFailedForRun.count(server.Host))
         result.Answer = server.Host + " failed too many questions in a row: this run asks it nothing more.";
@@ -126,8 +130,7 @@ TCheckResult TWhoisLookup::Confirmed(TCheckResult free, const std::string& host,
 {
     const TFalseFreeService& service = *FalseFreeServiceOf(FFalseFree, host);
     const std::string doubt = host + " " + service.What + " (seen " + service.Seen + ")";
-    if (other &&
-        (other->Verdict.Kind == TVerdictKind::Available || other->Verdict.Kind == TVerdictKind::Registered)) {
+    if (other && IsDefinite(*other)) {
         other->Answer = doubt + ", so " + other->Source + " was asked too:\n\n" + other->Answer;
         return std::move(*other);
     }
@@ -176,7 +179,8 @@ TCheckResult TWhoisLookup::AskRdap(const TWhoisServer& server, const std::string
     // An RDAP service keeps the registry's spacing too, as a server of its own.
     if (!FRdapPace.Pace(HostOf(server.RdapBase), server.SpacingMs, &stop))
         return NotAnswered(TNoAnswer::Stopped);
-    TCheckResult result = RdapResult(FRdap.Get(RdapDomainUrl(server.RdapBase, asked), &stop), asked);
+    TCheckResult result =
+        RdapResult(FRdap.Get(RdapDomainUrl(server.RdapBase, asked), &stop), asked, server.RdapBase);
     result.Source = "RDAP " + server.RdapBase;
     return result;
 }

@@ -197,15 +197,15 @@ int main(int argc, char* argv[])
 
     // rakes.net and hoes.com watched since two days ago, as their rows stood; at the next check
     // rakes.net has dropped and hoes.com was registered.
-    TWatchList watchList;
     const std::time_t twoDaysAgo = std::time(nullptr) - 2 * TWatchList::Interval;
-    for (const TResultList* list : {&core.Session().Registered, &core.Session().Available})
-        for (const TResultEntry& entry : list->Entries())
-            if (entry.Domain() == "rakes.net" || entry.Domain() == "hoes.com") {
-                watchList.Add(entry.Name, entry.Suffix, twoDaysAgo);
-                watchList.Record(entry, twoDaysAgo);
-            }
-    watchList.Save(core.WatchListFile());
+    TWatchList::Change(core.WatchListFile(), [&core, twoDaysAgo](TWatchList& watchList) {
+        for (const TResultList* list : {&core.Session().Registered, &core.Session().Available})
+            for (const TResultEntry& entry : list->Entries())
+                if (entry.Domain() == "rakes.net" || entry.Domain() == "hoes.com") {
+                    watchList.Add(entry.Name, entry.Suffix, twoDaysAgo);
+                    watchList.Record(entry, twoDaysAgo);
+                }
+    });
     registry.AnswerFor({{"hoes.com", "   Domain Name: HOES.COM\r\n" + endOfRecord}});
     slowRegistry.AnswerFor({{"rakes.net", free}});
     mainForm.show();

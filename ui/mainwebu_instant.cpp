@@ -22,6 +22,7 @@
 
 #include "AppCore.h"
 #include "Controls.h"
+#include "Grade.h"
 #include "Ideas.h"
 #include "Idn.h"
 #include "IniCtrl.h"
@@ -50,24 +51,25 @@ TCellLook LookOf(const TSettled* settled)
     if (!settled)
         return {"checking", QColor(0xff, 0xf1, 0xb8)};
     const TResultEntry& entry = settled->Entry;
-    switch (entry.Kind) {
-    case TVerdictKind::Registered:
+    switch (GradeOf(entry)) {
+    case TGrade::Reserved:
+        return {"reserved", QColor(0xdd, 0xdd, 0xdd)};
+    case TGrade::Registered:
         if (entry.Signals.Kind == TSignal::Parked)
             return {"parked", QColor(0xf3, 0xd9, 0xb1)};
         if (entry.Signals.Kind == TSignal::ForSale)
             return {"for sale", QColor(0xf3, 0xd9, 0xb1)};
         return {"taken", QColor(0xf6, 0xc9, 0xc4)};
-    case TVerdictKind::Available:
-        if (entry.Signals.Kind == TSignal::Premium)
-            return {"premium", QColor(0xd9, 0xd2, 0xf2)};
+    case TGrade::Premium:
+        return {"premium", QColor(0xd9, 0xd2, 0xf2)};
+    case TGrade::Available:
         return {"available", QColor(0xc6, 0xeb, 0xc9)};
-    default:
-        if (entry.Reason == TNoAnswer::Reserved)
-            return {"reserved", QColor(0xdd, 0xdd, 0xdd)};
-        if (entry.Reason == TNoAnswer::Disputed)
-            return {"disputed", QColor(0xdd, 0xdd, 0xdd)};
-        return {"not answered", QColor(0xdd, 0xdd, 0xdd)};
+    case TGrade::NotAnswered:
+        break;
     }
+    if (entry.Reason == TNoAnswer::Disputed)
+        return {"disputed", QColor(0xdd, 0xdd, 0xdd)};
+    return {"not answered", QColor(0xdd, 0xdd, 0xdd)};
 }
 } // namespace
 

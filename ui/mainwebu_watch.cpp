@@ -79,6 +79,8 @@ void TMainForm::ShowWatchList()
         StatusBar3->setText(QString::fromLocal8Bit(failure.what()));
         return;
     }
+    if (const std::string note = list.UnreadableNote(FCore.WatchListFile()); !note.empty())
+        StatusBar3->setText(QString::fromStdString(note));
     WatchView->clear();
     for (const TWatched& watched : list.Watched()) {
         QString change;
@@ -113,18 +115,18 @@ void TMainForm::WatchItemClick()
     const std::time_t now = std::time(nullptr);
     std::size_t added = 0;
     try {
-        TWatchList watch = TWatchList::Load(file);
-        for (const std::size_t row : rows) {
-            TResultEntry entry = list[row];
-            entry.Name = ToAscii(entry.Name).value_or(entry.Name);
-            if (!watch.Add(entry.Name, entry.Suffix, now))
-                continue;
-            ++added;
-            // The row was just settled: its state is where the watch starts, without a question.
-            if (entry.Time)
-                watch.Record(entry, entry.Time);
-        }
-        watch.Save(file);
+        TWatchList::Change(file, [&](TWatchList& watch) {
+            for (const std::size_t row : rows) {
+                TResultEntry entry = list[row];
+                entry.Name = ToAscii(entry.Name).value_or(entry.Name);
+                if (!watch.Add(entry.Name, entry.Suffix, now))
+                    continue;
+                ++added;
+                // The row was just settled: its state is where the watch starts, without a question.
+                if (entry.Time)
+                    watch.Record(entry, entry.Time);
+            }
+        });
     } catch (const std::runtime_error& failure) {
         TModal::Error(QString::fromLocal8Bit(failure.what()));
         return;
@@ -139,11 +141,14 @@ void TMainForm::WatchItemClick()
 void TMainForm::UnwatchItemClick()
 {
     const std::string file = FCore.WatchListFile();
+    std::vector<std::string> domains;
+    for (const QTreeWidgetItem* row : WatchView->selectedItems())
+        domains.push_back(row->data(0, Qt::UserRole).toString().toStdString());
     try {
-        TWatchList watch = TWatchList::Load(file);
-        for (const QTreeWidgetItem* row : WatchView->selectedItems())
-            watch.Remove(row->data(0, Qt::UserRole).toString().toStdString());
-        watch.Save(file);
+        TWatchList::Change(file, [&domains](TWatchList& watch) {
+            for (const std::string& domain : domains)
+                watch.Remove(domain);
+        });
     } catch (const std::runtime_error& failure) {
         TModal::Error(QString::fromLocal8Bit(failure.what()));
         return;
@@ -184,11 +189,11 @@ void TMainForm::WatchFinished(const TFinished&)
     const std::string file = FCore.WatchListFile();
     std::vector<TWatchChange> changes;
     try {
-        TWatchList watch = TWatchList::Load(file);
-        for (const TResultEntry& entry : FWatchSettled)
-            if (auto change = watch.Record(entry, entry.Time); change && !change->From.empty())
-                changes.push_back(std::move(*change));
-        watch.Save(file);
+        TWatchList::Change(file, [this, &changes](TWatchList& watch) {
+            for (const TResultEntry& entry : FWatchSettled)
+                if (auto change = watch.Record(entry, entry.Time); change && !change->From.empty())
+                    changes.push_back(std::move(*change));
+        });
     } catch (const std::runtime_error& failure) {
         StatusBar3->setText(QString::fromLocal8Bit(failure.what()));
         return;

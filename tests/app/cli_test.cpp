@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -99,7 +102,8 @@ TEST_F(CliTest, EachFormatWritesEveryDomainWithItsVerdict)
     ASSERT_EQ(lines.size(), 5) << csv.Out;
     EXPECT_EQ(
         lines[0],
-        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on");
+        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on,"
+        "grade,note");
     EXPECT_TRUE(lines[2].startsWith("bravo.com,bravo,.com,registered,,127.0.0.1,2026-")) << csv.Out;
 
     const TRun json = Run({"--format", "json", "--recheck", "words.txt"});
@@ -550,4 +554,103 @@ TEST_F(CliTest, WatchedDomainsAreAskedWhenDueAndAChangeIsToldOnce)
     EXPECT_EQ(Run({"remove", "alpha.com"}, {}, watch).Status, 0);
     EXPECT_EQ(Run({"list"}, {}, watch).Out.find("alpha.com"), std::string::npos);
     EXPECT_EQ(Run({"calendar"}, {}, watch).Out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+}
+
+namespace {
+// What a client of the agent server's HTTP transport gets back for bytes, sent whole (a body of
+// its own included): everything the server wrote before it hung up.
+std::string Exchange(int port, const std::string& bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t now = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (now <= 0)
+                break;
+            sent += std::size_t(now);
+        }
+        char block[4096];
+        for (ssize_t got; (got = ::recv(fd, block, sizeof block, 0)) > 0;)
+            answer.append(block, std::size_t(got));
+    }
+    ::close(fd);
+    return answer;
+}
+} // namespace
+
+// Anyone who can connect to the agent server: four bytes aborted it, a big body without a token was
+// read whole before the refusal, and a big body with it got a reset instead of its 413.
+TEST_F(CliTest, TheAgentServerOverHttpAnswersAnyBytesAndStaysUp)
+{
+    QProcess server;
+    server.setReadChannel(QProcess::StandardError);
+    Prepare(server, {"--no-dns", "--http", "127.0.0.1:0"}, {"mcp"});
+    std::string said;
+    while (said.find("/mcp with") == std::string::npos && server.waitForReadyRead(10000))
+        said += server.readAllStandardError().toStdString();
+    const std::size_t at = said.find("http://127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << said;
+    const int port = std::stoi(said.substr(at + 17));
+    const std::string token = ReadFile(Folder.filePath("data/Sollentra/mcp-token"));
+    const std::string bearer = "Authorization: Bearer " + token.substr(0, token.find('\n')) + "\r\n";
+    const std::string big(5 * 1024 * 1024, 'x');
+
+    const struct
+    {
+        const char* what;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"a request line without a space", "X\r\n\r\n", "HTTP/1.1 400 "},
+        {"a field without a colon", "POST /mcp HTTP/1.1\r\nnonsense\r\n\r\n", "HTTP/1.1 400 "},
+        {"a chunked body", "POST /mcp HTTP/1.1\r\n" + bearer + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 "},
+        {"no token, a body never sent", "POST /mcp HTTP/1.1\r\nContent-Length: 4000000\r\n\r\n",
+         "HTTP/1.1 401 "},
+        {"a body past the limit, sent whole",
+         "POST /mcp HTTP/1.1\r\n" + bearer + "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" +
+             big,
+         "HTTP/1.1 413 "},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = Exchange(port, c.request);
+        EXPECT_TRUE(answer.starts_with(c.status)) << c.what << ": " << answer.substr(0, 80);
+        EXPECT_EQ(server.state(), QProcess::Running) << c.what;
+    }
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+}
+
+// The token is the server's password: one others may read is refused, an empty one replaced.
+TEST_F(CliTest, TheAgentServersTokenFileIsTheUsersAlone)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath("data/Sollentra"));
+    const QString tokenFile = Folder.filePath("data/Sollentra/mcp-token");
+    WriteFile("data/Sollentra/mcp-token", "0123\n");
+    ::chmod(tokenFile.toLocal8Bit().constData(), 0644);
+    const TRun shared = Run({"--no-dns", "--http", "127.0.0.1:0"}, {}, {"mcp"});
+    EXPECT_EQ(shared.Status, 2);
+    EXPECT_NE(shared.Err.find("may be read by others"), std::string::npos) << shared.Err;
+
+    WriteFile("data/Sollentra/mcp-token", "");
+    ::chmod(tokenFile.toLocal8Bit().constData(), 0600);
+    QProcess server;
+    server.setReadChannel(QProcess::StandardError);
+    Prepare(server, {"--no-dns", "--http", "127.0.0.1:0"}, {"mcp"});
+    std::string said;
+    while (said.find("/mcp with") == std::string::npos && server.waitForReadyRead(10000))
+        said += server.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("serving MCP at"), std::string::npos) << said;
+    const std::string token = ReadFile(tokenFile);
+    EXPECT_EQ(token.size(), 65u) << "a new token in place of the empty one";
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
 }

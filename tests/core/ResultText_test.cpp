@@ -1,6 +1,7 @@
 // How a result entry is told: the CSV quoting, the row and the JSON object read back by a JSON
 // reader, and the hint of a row for each kind of source.
 #include "ResultText.h"
+#include "myutils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,22 +50,69 @@ TEST(ResultText, CsvFieldsAreQuotedOnlyWhereAReaderNeedsIt)
 
 TEST(ResultText, ARowHoldsTheFieldsOfTheHeaderInUnicodeForm)
 {
-    EXPECT_EQ(
-        CsvHeader(),
-        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on\r\n");
+    EXPECT_EQ(CsvHeader(), "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,"
+                           "expires,drops_on,grade,"
+                           "note\r\n");
     EXPECT_EQ(CsvRow(Entry("alpha", ".co.uk", TVerdictKind::Registered, "whois.nic.uk")),
-              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z,,,,,\r\n");
+              "alpha.co.uk,alpha,.co.uk,registered,,whois.nic.uk,2026-12-11T14:02:11Z,,,,,,registered,\r\n");
     TResultEntry dropping = Entry("old", ".com", TVerdictKind::Registered, "RDAP https://rdap.example/");
     dropping.Signals = {TSignal::Parked, "ns1.parking.example", "2026-11-01",   "redemption period",
                         "2026-12-16",    "2027-01-15",          "in redemption"};
     EXPECT_EQ(CsvRow(dropping),
               "old.com,old,.com,registered,,RDAP https://rdap.example/,2026-12-11T14:02:11Z,,"
-              "parked,ns1.parking.example,2026-11-01,2026-12-16/2027-01-15\r\n");
+              "parked,ns1.parking.example,2026-11-01,2026-12-16/2027-01-15,registered,\r\n");
     TResultEntry international = Entry("zürich", ".xn--p1ai", TVerdictKind::NotAnswered, "RDAP https://a.b/");
     international.Reason = TNoAnswer::Limited;
     international.Seen = "the DNS names no name servers";
-    EXPECT_EQ(CsvRow(international), "zürich.рф,zürich,.рф,not-answered,limited,RDAP https://a.b/,"
-                                     "2026-12-11T14:02:11Z,the DNS names no name servers,,,,\r\n");
+    EXPECT_EQ(CsvRow(international),
+              "zürich.рф,zürich,.рф,not-answered,limited,RDAP https://a.b/,"
+              "2026-12-11T14:02:11Z,the DNS names no name servers,,,,,not-answered,\r\n");
+}
+
+// What a registry or the DNS wrote (a "_for-sale" record, a note, a status) reaches a spreadsheet or
+// a terminal without its control characters: an escape sequence there would set a terminal's title.
+TEST(ResultText, TextFromOutsideReachesACsvCellWithoutControlCharacters)
+{
+    TResultEntry sale = Entry("shop", ".com", TVerdictKind::Registered, "DNS");
+    sale.Signals.Kind = TSignal::ForSale;
+    sale.Signals.Detail = "\x1b]0;owned\x07"
+                          "call\tus\r\nnow\xc2\x9b"
+                          "2J\x7f";
+    sale.Note = "line\none";
+    const std::string row = CsvRow(sale);
+    EXPECT_EQ(row.find_first_of(std::string("\x1b\x07\t\x7f\0", 5)), std::string::npos) << row;
+    EXPECT_EQ(row.find("\xc2\x9b"), std::string::npos) << row;
+    EXPECT_NE(row.find("\uFFFD]0;owned\uFFFDcall us  now\uFFFD2J\uFFFD"), std::string::npos) << row;
+    EXPECT_NE(row.find(",line one\r\n"), std::string::npos) << row;
+    EXPECT_TRUE(row.ends_with("\r\n"));
+    EXPECT_EQ(WithoutControls("zürich ¥"), "zürich ¥") << "letters beyond ASCII stay";
+}
+
+// Every front end tells a verdict in one order of grades: a hold above a record above a premium
+// free name above a plain free one above no answer.
+TEST(ResultText, EveryExportTellsTheGradeOfItsRow)
+{
+    const struct
+    {
+        TVerdictKind kind;
+        TNoAnswer reason;
+        TSignal signal;
+        const char* grade;
+    } cases[] = {
+        {TVerdictKind::NotAnswered, TNoAnswer::Reserved, TSignal::None, "reserved"},
+        {TVerdictKind::Registered, TNoAnswer::Failed, TSignal::Parked, "registered"},
+        {TVerdictKind::Available, TNoAnswer::Failed, TSignal::Premium, "premium"},
+        {TVerdictKind::Available, TNoAnswer::Failed, TSignal::None, "available"},
+        {TVerdictKind::NotAnswered, TNoAnswer::Disputed, TSignal::None, "not-answered"},
+        {TVerdictKind::NotAnswered, TNoAnswer::Failed, TSignal::None, "not-answered"},
+    };
+    for (const auto& c : cases) {
+        TResultEntry entry = Entry("a", ".com", c.kind, "whois.example");
+        entry.Reason = c.reason;
+        entry.Signals.Kind = c.signal;
+        EXPECT_EQ(nlohmann::json::parse(JsonObject(entry))["grade"], c.grade);
+        EXPECT_NE(CsvRow(entry).find(std::string(",") + c.grade + ","), std::string::npos) << CsvRow(entry);
+    }
 }
 
 // The rows as the JSON export writes them: one array.
@@ -93,7 +141,9 @@ TEST(ResultText, JsonReadsBackWithTheSameFields)
               nlohmann::json::parse(R"({"domain": "a,\"b\".com", "name": "a,\"b\"", "suffix": ".com",
         "verdict": "available", "reason": null, "source": "whois.verisign-grs.com",
         "checked_at": "2026-12-11T14:02:11Z", "seen": null, "signal": null, "signal_detail": null,
-        "expires": null, "drops_on": null, "status": null, "drop_rule": null})"));
+        "expires": null, "drops_on": null, "status": null, "drop_rule": null, "grade": "available",
+        "note": null})"));
+    EXPECT_EQ(array[1]["grade"], "not-answered");
     EXPECT_EQ(array[1]["reason"], "unsupported");
     EXPECT_EQ(array[1]["signal"], "premium");
     EXPECT_EQ(array[1]["signal_detail"], "Premium String");

@@ -97,12 +97,13 @@ TEST(WatchList, TheFileKeepsEveryNameWithItsHistory)
     signals.DropsTo = "2026-12-19";
     signals.DropRule = "in pending delete; a rule, with a comma";
     list.Record(Entry("alpha", TVerdictKind::Registered, signals), Start);
-    list.Save(folder.File("watch.jsonl"));
+    TWatchList::Change(folder.File("watch.jsonl"), [&list](TWatchList& kept) { kept = list; });
     {
         std::ofstream(folder.File("watch.jsonl"), std::ios::app) << "not json\n";
     }
     const TWatchList back = TWatchList::Load(folder.File("watch.jsonl"));
     ASSERT_EQ(back.Watched().size(), 2u) << "a broken line costs only itself";
+    EXPECT_EQ(back.Unreadable(), 1u);
     EXPECT_EQ(back.Watched()[0].State(), "registered, pending delete");
     EXPECT_EQ(back.Watched()[0].Signals, signals);
     EXPECT_EQ(back.Watched()[0].Checked, Start);
@@ -119,4 +120,77 @@ TEST(WatchList, TheFileKeepsEveryNameWithItsHistory)
     std::size_t begin = 0;
     for (std::size_t end; (end = calendar.find("\r\n", begin)) != std::string::npos; begin = end + 2)
         EXPECT_LE(end - begin, 75u) << "lines folded";
+}
+
+// A line of the wrong types (edited by hand, written by another version) aborted the window at every
+// start and the command line with status 134: each field of the wrong type is read as never set,
+// and a line that names no domain is kept aside and said, never dropped without a word.
+TEST(WatchList, AFieldOfTheWrongTypeNeverAbortsAndUnreadableLinesAreKeptAside)
+{
+    TTempFolder folder;
+    const std::string file = folder.File("watch.jsonl");
+    const char* lines[] = {
+        R"({"name":"alpha","suffix":".com","checked":null})",
+        R"({"name":"bravo","suffix":".com","added":"yesterday","checked":1.5})",
+        R"({"name":"charlie","suffix":".com","signals":{"expires":5,"status":[]}})",
+        R"({"name":"delta","suffix":".com","history":[{"at":"noon","state":"available"},7,{"state":3}]})",
+        R"({"name":"echo","suffix":".com","signals":"none","history":{}})",
+        R"({"name":5,"suffix":".com"})",
+        R"(["name","suffix"])",
+        R"({"name":"golf"})",
+        "\x01\xff not json at all",
+    };
+    {
+        std::ofstream out(file);
+        for (const char* line : lines)
+            out << line << "\n";
+    }
+    const TWatchList read = TWatchList::Load(file);
+    ASSERT_EQ(read.Watched().size(), 5u);
+    EXPECT_EQ(read.Watched()[0].Checked, 0);
+    EXPECT_EQ(read.Watched()[1].Added, 0);
+    EXPECT_EQ(read.Watched()[2].Signals.Expires, "");
+    ASSERT_EQ(read.Watched()[3].History.size(), 1u);
+    EXPECT_EQ(read.Watched()[3].History[0].At, 0);
+    EXPECT_EQ(read.Unreadable(), 4u);
+    EXPECT_NE(read.UnreadableNote(file).find("4 lines of the watch list"), std::string::npos);
+
+    TWatchList::Change(file, [](TWatchList& list) { list.Add("foxtrot", ".com", Start); });
+    EXPECT_EQ(TWatchList::Load(file).Watched().size(), 6u);
+    EXPECT_EQ(TWatchList::Load(file).Unreadable(), 0u) << "set aside, so said once";
+    std::ifstream aside(file + ".broken");
+    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find(R"({"name":"golf"})"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("not json at all"), std::string::npos) << kept;
+}
+
+// A watch check's save undid an add or a remove made while it ran: it wrote the list it had read
+// at its start. A change is made on the list as it is when it is written.
+TEST(WatchList, AChangeKeepsWhatAnotherMadeMeanwhile)
+{
+    TTempFolder folder;
+    const std::string file = folder.File("watch.jsonl");
+    TWatchList::Change(file, [](TWatchList& list) {
+        list.Add("alpha", ".com", Start);
+        list.Add("bravo", ".com", Start);
+    });
+    const TWatchList atCheckStart = TWatchList::Load(file);
+    // While the check asks: another command adds one name and removes another.
+    TWatchList::Change(file, [](TWatchList& list) {
+        list.Add("charlie", ".com", Start);
+        list.Remove("bravo.com");
+    });
+    // The check's end records what it saw of its due names.
+    std::vector<TWatchChange> changes;
+    TWatchList::Change(file, [&](TWatchList& list) {
+        for (const TWatched* due : atCheckStart.Due(Start + Day))
+            if (auto change = list.Record(Entry(due->Name, TVerdictKind::Registered), Start + Day))
+                changes.push_back(*change);
+    });
+    const TWatchList after = TWatchList::Load(file);
+    ASSERT_EQ(after.Watched().size(), 2u);
+    EXPECT_EQ(after.Watched()[0].Domain(), "alpha.com");
+    EXPECT_EQ(after.Watched()[0].State(), "registered");
+    EXPECT_EQ(after.Watched()[1].Domain(), "charlie.com") << "the name added meanwhile stays";
+    ASSERT_EQ(changes.size(), 1u) << "the name removed meanwhile is not recorded back";
 }

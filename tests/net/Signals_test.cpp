@@ -65,6 +65,36 @@ TEST(Signals, RdapRepliesAreGradedByWhatTheirBodiesSay)
     }
 }
 
+// A 404 is "no such name" only from the registry's own service: a redirector or the root zone's
+// service holds no registry's names, and a body saying the service has no data names no verdict.
+// Filed available, registered .lt and .ee names were listed free and the check exited 0.
+TEST(Signals, A404FromAServiceThatIsNoRegistrysIsNotAnswered)
+{
+    using enum TVerdictKind;
+    const struct
+    {
+        const char* what;
+        const char* body;
+        const char* base;
+        TVerdictKind kind;
+    } cases[] = {
+        {"the registry's own empty 404", "", "https://rdap.example.lt/", Available},
+        {"a body saying no service holds the name",
+         R"({"errorCode":404,"title":"Not Found","description":["No RDAP service is available for this resource"]})",
+         "https://rdap.example.lt/", NotAnswered},
+        {"the root zone's service", "", "https://rdap.iana.org/", NotAnswered},
+        {"a bootstrap redirector", "", "https://rdap.org/", NotAnswered},
+    };
+    for (const auto& c : cases) {
+        const TCheckResult result = RdapResult(Reply(404, c.body), "dew.lt", c.base);
+        EXPECT_EQ(result.Verdict.Kind, c.kind) << c.what;
+        if (c.kind == NotAnswered) {
+            EXPECT_EQ(result.Verdict.Reason, TNoAnswer::Unsupported) << c.what;
+            EXPECT_NE(result.Answer.find("dew.lt"), std::string::npos) << result.Answer;
+        }
+    }
+}
+
 TEST(Signals, ARecordKeepsItsExpiryAndStatuses)
 {
     const TCheckResult rdap = RdapResult(
@@ -83,6 +113,37 @@ TEST(Signals, ARecordKeepsItsExpiryAndStatuses)
                   whois);
     EXPECT_EQ(whois.Expires, "2026-10-01");
     EXPECT_EQ(whois.Status, "clientTransferProhibited, redemptionPeriod");
+}
+
+// Registries write their dates in forms of their own; each becomes the ISO day, never a cut text
+// ("14-Feb-201" was Nominet's "14-Feb-2015" cut at ten characters).
+TEST(Signals, ARegistrysDateBecomesAnIsoDay)
+{
+    const struct
+    {
+        const char* written;
+        const char* day;
+    } cases[] = {
+        {"2026-10-01T04:00:00Z", "2026-10-01"},
+        {"2026-10-01", "2026-10-01"},
+        {"  14-Feb-2015", "2015-02-14"},
+        {"14-feb-2015 (renewal)", "2015-02-14"},
+        {"2015.02.14 10:00:00", "2015-02-14"},
+        {"2015/02/14", "2015-02-14"},
+        {"14.02.2015", "2015-02-14"},
+        {"14-Fev-2015", "14-Fev-2015"},
+        {"2015-13-01", "2015-13-01"},
+        {"next year, probably", "next year, probably"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsoDay(c.written), c.day) << c.written;
+
+    TSignals nominet;
+    ReadRecordEnd("    Domain name:\r\n        old.co.uk\r\n\r\n    Relevant dates:\r\n"
+                  "        Registered on: 14-Feb-2012\r\n        Expiry date:  14-Feb-2015\r\n",
+                  nominet);
+    EXPECT_EQ(nominet.Expires, "2015-02-14");
 }
 
 TEST(Signals, WhoisWordingsOfPremiumAndReservedNames)
@@ -123,6 +184,10 @@ TEST(DropRules, TheDaysANameIsExpectedToDrop)
         {"redemption, as EPP writes it", ".net", "2026-10-01", "redemptionPeriod, pendingDelete",
          "2026-12-19", "2027-01-18"},
         {"in its auto-renew grace", ".org", "2026-12-01", "autoRenewPeriod", "2027-01-18", "2027-02-19"},
+        // The registry moved the expiry on a year when it expired on 2026-11-24: the grace runs
+        // from then (a drop 380-425 days away was predicted).
+        {"in its auto-renew grace, expiry moved on", ".com", "2027-11-24", "autoRenewPeriod", "2027-01-18",
+         "2027-02-12"},
         {"expired long ago, never deleted", ".com", "2026-09-01", "active", "2027-01-18", "2027-01-18"},
         {"a country's rules are not known", ".de", "2026-10-01", "pending delete", "", ""},
         {"no expiry, nothing to go by", ".com", "", "active", "", ""},

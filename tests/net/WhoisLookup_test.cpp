@@ -173,6 +173,37 @@ TEST_F(WhoisLookup, RdapAnswersWhereWhoisHasNoDataOrFails)
     EXPECT_EQ(unknown.Answer, "No registry service is known for .co.uk: not asked.");
 }
 
+// A registry's WHOIS said the name is held back; its RDAP service, holding no record of a name nobody
+// registered, answers 404. The hold stands: the name was filed available, and added to Available.
+TEST_F(WhoisLookup, AHoldFromWhoisIsNeverOverwrittenByAnRdap404)
+{
+    const struct
+    {
+        const char* registry;
+        const char* wording;
+        std::string answer;
+    } cases[] = {
+        {"Nominet (.co.uk, .uk)", "generic",
+         "    This domain cannot be registered because it contravenes the Nominet UK naming rules.\r\n"},
+        {".io", "generic", "Domain reserved\r\n"},
+        {"Registro.it", "registro-it", "Domain:             a.it\r\nStatus:             RESERVED\r\n"},
+        {"JPRS", "jprs",
+         "[Domain Name]                   A.JP\r\n[Status]                        Reserved\r\n"},
+    };
+    for (const auto& c : cases) {
+        THttpTestServer rdap({THttpTestServer::Reply(404)});
+        TWhoisTestServer whois({TWhoisTestServer::Answer(c.answer)});
+        TWhoisServer row = Row(whois.Port(), rdap.Base());
+        row.Wording = FindWording(c.wording);
+        TAsking lookup(row);
+        const TCheckResult result = lookup.Check("a");
+        EXPECT_EQ(result.Verdict.Kind, TVerdictKind::NotAnswered) << c.registry;
+        EXPECT_EQ(result.Verdict.Reason, TNoAnswer::Reserved) << c.registry;
+        EXPECT_EQ(result.Source, "127.0.0.1") << c.registry;
+        EXPECT_TRUE(rdap.Requests().empty()) << c.registry << ": a hold is not put to another service";
+    }
+}
+
 // A "free" from a service seen calling registered names free is put to the registry's other
 // service; where none answers, it stays free with a note that it is no promise.
 TEST_F(WhoisLookup, AFreeFromAServiceKnownToLieIsConfirmedElsewhereOrToldAsNoPromise)

@@ -238,8 +238,9 @@ TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
     ASSERT_EQ(lines.size(), 5) << ReadText(csv);
     EXPECT_EQ(
         lines[0],
-        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on");
-    const QRegularExpression time(",\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,,,,,$");
+        "domain,name,suffix,verdict,reason,source,checked_at,seen,signal,signal_detail,expires,drops_on,"
+        "grade,note");
+    const QRegularExpression time(",\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,,,,,,[a-z-]+,$");
     EXPECT_EQ(QString(lines[1]).remove(time), "alpha.com,alpha,.com,registered,,127.0.0.1");
     EXPECT_EQ(QString(lines[2]).remove(time), "bravo.com,bravo,.com,available,,127.0.0.1");
     EXPECT_EQ(QString(lines[3]).remove(time), "charlie.com,charlie,.com,not-answered,failed,127.0.0.1");
@@ -256,7 +257,8 @@ TEST_F(MainFormResultsTest, ExportWritesEveryListOrOneAsCsvOrJson)
     EXPECT_EQ(bravo["domain"].toString(), "bravo.com");
     EXPECT_EQ(bravo["verdict"].toString(), "available");
     EXPECT_TRUE(bravo["reason"].isNull());
-    EXPECT_EQ(bravo.keys().size(), 14);
+    EXPECT_EQ(bravo.keys().size(), 16);
+    EXPECT_EQ(bravo["grade"].toString(), "available");
     EXPECT_FALSE(Form->HasUnsavedNames()) << "the available names went out";
 }
 
@@ -431,7 +433,7 @@ TEST_F(MainFormResultsTest, TheWindowAsksTheWatchedNamesDueAndTellsAChangeOnce)
         taken.Kind = TVerdictKind::Registered;
         list.Record(taken, longAgo);
     }
-    list.Save(Core->WatchListFile());
+    TWatchList::Change(Core->WatchListFile(), [&list](TWatchList& kept) { kept = list; });
     Restart();
     EXPECT_EQ(Find<QTreeWidget>("WatchView")->topLevelItemCount(), 2);
 
