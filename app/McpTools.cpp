@@ -10,6 +10,7 @@
 #include "Ideas.h"
 #include "Idn.h"
 #include "ResultText.h"
+#include "TypedName.h"
 #include "WatchList.h"
 
 namespace {
@@ -335,11 +336,20 @@ void TMcpServer::AddRuns(TJob& job, const std::vector<std::string>& names,
 std::optional<TJson> TMcpServer::CheckDomains(const TJson& arguments, std::unique_ptr<TJob>& job)
 {
     const std::vector<std::string> domains = StringList(arguments, "domains");
-    const std::vector<std::string> names = StringList(arguments, "names");
+    const std::vector<std::string> given = StringList(arguments, "names");
     const bool dnsFirst = Flag(arguments, "dns_first", FDefaults.Options.DnsFirst);
-    if (domains.empty() && names.empty())
+    if (domains.empty() && given.empty())
         throw TInvalidParams("check_domains takes domains, or names with suffixes");
     job = std::make_unique<TJob>();
+    // Each string is one name, asked as typed: "ca cb cc" is refused, not five names.
+    std::vector<std::string> names;
+    for (const std::string& name : given) {
+        TTypedName typed = ParseTypedName(name, FDefaults.Options.International);
+        if (typed.Error.empty())
+            names.push_back(std::move(typed.Name));
+        else
+            job->Skipped.push_back(typed.Error);
+    }
     // The domains of one suffix go as one run, in the order their suffixes came.
     std::vector<std::pair<std::string, std::vector<std::string>>> bySuffix;
     for (const std::string& domain : domains) {
@@ -368,11 +378,14 @@ std::optional<TJson> TMcpServer::CheckDomains(const TJson& arguments, std::uniqu
 std::optional<TJson> TMcpServer::SearchName(const TJson& arguments, std::unique_ptr<TJob>& job)
 {
     const TJson name = arguments.value("name", TJson());
-    if (!name.is_string() || name.get<std::string>().empty())
+    if (!name.is_string())
         throw TInvalidParams("name is the text to search, a string");
+    TTypedName typed = ParseTypedName(name.get<std::string>(), FDefaults.Options.International);
+    if (!typed.Error.empty())
+        throw TInvalidParams(typed.Error);
     TScanRequest request;
     request.Command = TScanCommand::Instant;
-    request.Typed = name;
+    request.Typed = std::move(typed.Name);
     request.Suffixes = Suffixes(arguments, "suffixes", FDefaults.Favourites);
     request.Options = FDefaults.Options;
     job = std::make_unique<TJob>();

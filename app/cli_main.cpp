@@ -28,6 +28,7 @@
 #include "QuickSearch.h"
 #include "ScanFileReader.h"
 #include "SuffixTable.h"
+#include "TypedName.h"
 #include "WhoisLookup.h"
 #include "lookupw.h"
 
@@ -115,6 +116,7 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
     if (!read)
         return Usage(refused);
     TScanOptions options = *read;
+    options.OverBudget = parser.isSet("over-budget");
 
     TCliCheckSetup setup;
     if (parser.isSet("only")) {
@@ -177,9 +179,10 @@ int Check(const QCommandLineParser& parser, QStringList sources, bool search)
     if (search && names.isEmpty())
         return Usage("search takes the names to show under every suffix");
     for (const QString& name : names)
-        if (name.contains('.'))
-            return Usage((search ? "search" : "--name") + std::string(" takes a name without its suffix (") +
-                         Local(name) + "): give the suffix with --suffix");
+        if (const TTypedName typed =
+                ParseTypedName(name.toUtf8().toStdString(), options.International, !search);
+            !typed.Error.empty())
+            return Usage(typed.Error);
     if (sources.isEmpty() && names.isEmpty() && ideaRuns.empty())
         return Usage("nothing to check: name files, web addresses, - for standard input, or --name TEXT");
 

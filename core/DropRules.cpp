@@ -67,7 +67,7 @@ std::string IsoDay(std::string_view text)
         return std::string(text);
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1985)
         return std::string(text);
-    char iso[16];
+    char iso[40];
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
     return iso;
 }

@@ -50,7 +50,7 @@ std::optional<TResultEntry> EntryOf(const json& object)
                                              TVerdictKind::NotAnswered};
     static constexpr TNoAnswer Reasons[] = {
         TNoAnswer::Failed,  TNoAnswer::Limited,  TNoAnswer::Unsupported, TNoAnswer::Unrecognised,
-        TNoAnswer::Stopped, TNoAnswer::Reserved, TNoAnswer::Disputed};
+        TNoAnswer::Stopped, TNoAnswer::Reserved, TNoAnswer::Disputed,    TNoAnswer::NotAsked};
     static constexpr TSignal Signals[] = {TSignal::Premium, TSignal::Parked, TSignal::ForSale};
     const auto text = [&](const char* key) -> std::optional<std::string> {
         const auto field = object.find(key);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TypedName.h"
+
 namespace {
 constexpr char Star = '*';
 } // namespace
@@ -26,19 +28,21 @@ std::vector<std::string> QuickSearchTexts(std::string_view typed, bool suggest)
 std::vector<TCandidate> InstantNames(std::string_view typed, const std::vector<std::string>& variants,
                                      const TScanOptions& options)
 {
-    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     std::vector<TCandidate> names;
-    // A text that cleans to nothing has no variants either: they are ideas of the text's.
-    if (CleanWord(typed, allowed, options.International).Name.empty())
+    // The typed text is asked as typed, or not at all: then it has no variants either, which are
+    // ideas of the text's.
+    const TTypedName asTyped = ParseTypedName(typed, options.International);
+    if (!asTyped.Error.empty())
         return names;
-    const auto add = [&](std::string_view text) {
+    const auto add = [&](std::string_view text, const TCharSet& allowed) {
         TCandidate name = CleanWord(text, allowed, options.International);
         const auto same = [&name](const TCandidate& other) { return other.AskedName() == name.AskedName(); };
         if (!name.Name.empty() && std::none_of(names.begin(), names.end(), same))
             names.push_back(std::move(name));
     };
-    add(typed);
+    add(asTyped.Name, AllowedChars(false, false));
+    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     for (const std::string& variant : variants)
-        add(variant);
+        add(variant, allowed);
     return names;
 }

@@ -29,7 +29,8 @@ inline constexpr std::array<std::string_view, 55> CoolWords{
 // typed (whose star the cleaning drops).
 std::vector<std::string> QuickSearchTexts(std::string_view typed, bool suggest);
 
-// The names an instant text shows, in order, each once: the text, then its variants, cleaned as
-// options say, those that clean to nothing left out; none when the text itself cleans to nothing.
+// The names an instant text shows, in order, each once: the text as typed, then its variants,
+// cleaned as options say, those that clean to nothing left out; none when the text cannot be asked
+// as typed (ParseTypedName says why).
 std::vector<TCandidate> InstantNames(std::string_view typed, const std::vector<std::string>& variants,
                                      const TScanOptions& options);

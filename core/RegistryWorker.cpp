@@ -142,6 +142,14 @@ void TRegistryWorker::Handle(const TQuestion& question)
     case TQuestionKind::Ask:
         break;
     }
+    if (question.CacheAndDnsOnly) {
+        TCheckResult result;
+        result.Verdict.Reason = TNoAnswer::NotAsked;
+        result.Source = RegistryOf(registry);
+        result.Answer = "Shorter than Min Chars: the registry is not asked.";
+        FSink.Answered(question, std::move(result));
+        return;
+    }
     // An instant text is asked once the typing pauses; a newer text stops it unasked.
     if (!SleepUntil(run.AskFrom, &run.Stop))
         return;
@@ -199,17 +207,34 @@ bool TRegistryWorker::HeldBack(const TQuestion& question, const TWhoisServer& re
     const TCommandRun& run = *question.Run;
     if (!run.Budgets)
         return false;
-    const std::optional<std::time_t> until = run.Budgets->NotBefore(budget, std::time(nullptr));
+    const std::time_t now = std::time(nullptr);
+    TCheckResult result;
+    result.Verdict.Kind = TVerdictKind::NotAnswered;
+    result.Verdict.Reason = TNoAnswer::Limited;
+    result.Source = RegistryOf(registry);
+    // Every question to a registry passes here, whatever command or front end made it: a spent day's
+    // budget stops them all alike.
+    if (registry.DailyLimit > 0 && !run.Options.OverBudget &&
+        run.Budgets->AskedToday(budget, now) >= registry.DailyLimit) {
+        const std::string limit = std::to_string(registry.DailyLimit);
+        result.Answer =
+            budget + " allows " + limit + " questions a day, and today's (UTC) are spent: not asked.";
+        if (!FToldHeldBack) {
+            FToldHeldBack = true;
+            result.Refusal = budget + " allows " + limit +
+                             " questions a day, and today's (UTC) are spent. Its names in this command were "
+                             "not asked; they can be asked tomorrow.";
+        }
+        FSink.Answered(question, std::move(result));
+        return true;
+    }
+    const std::optional<std::time_t> until = run.Budgets->NotBefore(budget, now);
     if (!until)
         return false;
     std::tm parts{};
     localtime_r(&*until, &parts);
     char clock[32];
     std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &parts);
-    TCheckResult result;
-    result.Verdict.Kind = TVerdictKind::NotAnswered;
-    result.Verdict.Reason = TNoAnswer::Limited;
-    result.Source = RegistryOf(registry);
     result.Answer = RegistryOf(registry) + " asked not to be asked before " + clock + ": not asked.";
     if (!FToldHeldBack) {
         FToldHeldBack = true;

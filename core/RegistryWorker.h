@@ -71,6 +71,9 @@ struct TQuestion
     std::shared_ptr<const TCheckResult> Settled;
     // What the stages that handed it on saw ("the DNS names no name servers"), "; " between.
     std::string Seen;
+    // Settled by the cache and the DNS alone: its registry is not asked (a typed text shorter than
+    // Min Chars, which every keystroke of a name makes on the way).
+    bool CacheAndDnsOnly = false;
 
     const std::string& AskedName() const { return Asked.empty() ? Name : Asked; }
 };

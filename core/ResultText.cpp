@@ -64,6 +64,8 @@ std::string NotAnsweredBecause(const TResultEntry& entry)
         return who + " holds it back from registration";
     case TNoAnswer::Disputed:
         return who + " says free, but the DNS names its name servers";
+    case TNoAnswer::NotAsked:
+        return "shorter than Min Chars: only the cache and the DNS were asked, not " + who;
     }
     return who;
 }
@@ -98,6 +100,8 @@ const char* ReasonWord(TNoAnswer reason)
         return "reserved";
     case TNoAnswer::Disputed:
         return "disputed";
+    case TNoAnswer::NotAsked:
+        return "not-asked";
     }
     return "failed";
 }

@@ -14,7 +14,7 @@
 
 // "registered", "available", "not-answered".
 const char* VerdictWord(TVerdictKind kind);
-// "failed", "limited", "unsupported", "unrecognised", "stopped", "reserved", "disputed".
+// "failed", "limited", "unsupported", "unrecognised", "stopped", "reserved", "disputed", "not-asked".
 const char* ReasonWord(TNoAnswer reason);
 // "premium", "parked", "for-sale"; empty for none.
 const char* SignalWord(TSignal signal);

@@ -26,6 +26,7 @@ struct TScanOptions
     bool TimeOut = true;       // "Time out if server is unavailable": off, a connect waits long
     bool International = true; // "International names": words of every script, asked in ASCII form
     bool DnsFirst = true;      // "Ask the DNS first": delegated names are taken without a question
+    bool OverBudget = false;   // ask a registry past its daily budget (the user said so)
 };
 
 enum class TScanCommand

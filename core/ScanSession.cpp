@@ -11,20 +11,9 @@
 #include "QuickSearch.h"
 #include "ScanFileReader.h"
 #include "SeenNames.h"
+#include "TypedName.h"
 #include "lookupw.h"
 #include "myutils.h"
-
-namespace {
-constexpr char Star = '*';
-
-// Whether typed leaves something to ask. A star stands for a letter, so "*" alone is something;
-// "!!!" is not.
-bool SomethingToAsk(std::string typed, const TCharSet& allowed, bool international)
-{
-    std::replace(typed.begin(), typed.end(), Star, 'a');
-    return !CleanWord(typed, allowed, international).Name.empty();
-}
-} // namespace
 
 TScanSession::TScanSession(TSessionSetup setup)
     : FSetup(std::move(setup)), FRegistries(FSetup.Registries),
@@ -73,7 +62,6 @@ std::string TScanSession::Start(TScanRequest request)
     if (FCurrent)
         return "A check is in progress.";
     const TScanOptions& options = request.Options;
-    const TCharSet allowed = AllowedChars(options.StripNumbers, options.StripHashes);
     switch (request.Command) {
     case TScanCommand::Instant: // started above, beside this one
     case TScanCommand::Watch:
@@ -84,13 +72,14 @@ std::string TScanSession::Start(TScanRequest request)
             return "You must load text file or web page first.";
         break;
     case TScanCommand::QuickSearch:
-        if (!SomethingToAsk(request.Typed, allowed, options.International))
-            return "Domain name cannot be blank.";
+    case TScanCommand::Recheck: {
+        TTypedName typed = ParseTypedName(request.Typed, options.International,
+                                          request.Command == TScanCommand::QuickSearch);
+        if (!typed.Error.empty())
+            return typed.Error;
+        request.Typed = std::move(typed.Name);
         break;
-    case TScanCommand::Recheck:
-        if (CleanWord(request.Typed, allowed, options.International).Name.empty())
-            return "Domain name cannot be blank.";
-        break;
+    }
     case TScanCommand::MoreInfo:
         if (request.Typed.empty())
             return "Domain name cannot be blank.";
@@ -135,10 +124,10 @@ std::string TScanSession::Start(TScanRequest request)
 
 std::string TScanSession::StartInstant(TScanRequest request)
 {
-    const TScanOptions& options = request.Options;
-    if (!SomethingToAsk(request.Typed, AllowedChars(options.StripNumbers, options.StripHashes),
-                        options.International))
-        return "Domain name cannot be blank.";
+    TTypedName typed = ParseTypedName(request.Typed, request.Options.International);
+    if (!typed.Error.empty())
+        return typed.Error;
+    request.Typed = std::move(typed.Name);
     if (request.Suffixes.empty())
         return "Choose a suffix to check the names under.";
     if (!FInstants.empty()) {

@@ -15,6 +15,11 @@
 
 // --- The feeder ------------------------------------------------------------------------------
 
+namespace {
+// A typed name keeps every letter, digit and hyphen: the strip switches are for files and pages.
+const TCharSet AsTyped = AllowedChars(false, false);
+} // namespace
+
 void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequest& request)
 {
     try {
@@ -46,12 +51,14 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
         case TScanCommand::QuickSearch: {
             TSeenNames seen;
             const std::vector<std::string> texts = QuickSearchTexts(request.Typed, request.Suggest);
+            // The typed text and its stars are asked as typed; the suggestions are cleaned as words.
+            const std::size_t typedTexts = request.Typed.find('*') == std::string::npos ? 1 : 27;
             const std::string& suffix = request.Suffixes.front();
             if (run->Options.UseCache)
                 CacheFor(suffix);
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 // A text whose cleaning leaves nothing is not asked: it would ask about the bare suffix.
-                TCandidate name = CleanWord(texts[i], allowed, international);
+                TCandidate name = CleanWord(texts[i], i < typedTexts ? AsTyped : allowed, international);
                 if (name.Name.empty() || !seen.Insert(name.AskedName(), suffix))
                     continue;
                 if (!ask(TQuestionKind::Ask, std::move(name), suffix, texts[i], i + 1, true))
@@ -60,7 +67,7 @@ void TScanSession::Feed(const std::shared_ptr<TCommandRun>& run, const TScanRequ
             break;
         }
         case TScanCommand::Recheck:
-            ask(TQuestionKind::Ask, CleanWord(request.Typed, allowed, international),
+            ask(TQuestionKind::Ask, CleanWord(request.Typed, AsTyped, international),
                 request.Suffixes.front(), {}, 0, true);
             break;
         case TScanCommand::CheckAgain:
@@ -170,6 +177,9 @@ void TScanSession::FeedInstant(const std::shared_ptr<TCommandRun>& run, const TS
                                nullptr,   {}};
             // What a registry said of it this session stands: retyping a name asks nothing again.
             question.Settled = KnownAnswer(question.AskedName() + suffix);
+            // Typing slowly makes "g", "ga", "gar" on the way to a name: the registries wait for
+            // a text as long as a list's words must be.
+            question.CacheAndDnsOnly = !NameLengthPasses(question.Name, 63, options.MinChars);
             if (!chain.Push(std::move(question)))
                 return;
         }
@@ -284,8 +294,14 @@ void TScanSession::FinishIfDone(TCommandRun& run)
         return;
     if (run.FinishPosted.exchange(true, std::memory_order_acq_rel))
         return;
-    // An instant text's few names are kept with the next run's, not at every keystroke.
+    // An instant text's few names are kept with the next run's, not at every keystroke; what it
+    // asked of the registries is counted on disk at once (a save writes only what changed).
     if (run.Command == TScanCommand::Instant) {
+        try {
+            FBudgets.Save();
+        } catch (const std::runtime_error& failure) {
+            Post(TStatusEvent{failure.what()});
+        }
         Post(TFinishedEvent{run.shared_from_this()});
         return;
     }

@@ -31,6 +31,7 @@ enum class TNoAnswer
     Stopped,      // the user stopped the question
     Reserved,     // the registry holds the name back from registration: free, yet not to be had
     Disputed,     // the registry says free, but the DNS names its name servers
+    NotAsked,     // only the cache and the DNS were asked: a text shorter than Min Chars
 };
 
 // The longest wait a verdict names: longer than any wait a run sits out, and short enough to count

@@ -443,6 +443,7 @@ class TMainForm : public QMainWindow, private TScanEvents
     QLineEdit* InstantDom = nullptr;
     QLineEdit* InstantSuffixes = nullptr;
     QTableWidget* InstantGrid = nullptr;
+    QLabel* InstantNote = nullptr; // why the typed text cannot be asked as typed
     QTimer* InstantTimer = nullptr;
     QLineEdit* QuickDom = nullptr;
     QComboBox* CB2 = nullptr;

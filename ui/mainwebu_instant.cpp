@@ -30,6 +30,7 @@
 #include "QuickSearch.h"
 #include "ResultText.h"
 #include "TextBytes.h"
+#include "TypedName.h"
 
 namespace {
 // A keystroke's pause before the grid shows the text: fast typing draws it once.
@@ -103,7 +104,11 @@ QWidget* TMainForm::CreateInstantSearch()
     auto* fields = new QHBoxLayout;
     fields->addWidget(InstantDom, 2);
     fields->addWidget(InstantSuffixes, 1);
+    InstantNote = Make<QLabel>("InstantNote");
+    InstantNote->setWordWrap(true);
+    InstantNote->setHidden(true);
     column->addLayout(fields);
+    column->addWidget(InstantNote);
     column->addWidget(InstantGrid);
     InstantTimer = Make<QTimer>("InstantTimer", this);
     InstantTimer->setSingleShot(true);
@@ -180,6 +185,12 @@ void TMainForm::InstantTimerTimer()
     }
     FInstantNames = InstantNames(request.Typed, request.Variants, request.Options);
     FCells.assign(FInstantNames.size() * FFavourites.size(), std::nullopt);
+    // A text that cannot be asked as typed says so: the grid never shows another name for it.
+    const std::string refused = InstantDom->text().trimmed().isEmpty()
+                                    ? std::string()
+                                    : ParseTypedName(request.Typed, request.Options.International).Error;
+    InstantNote->setText(QString::fromStdString(refused));
+    InstantNote->setHidden(refused.empty());
     if (FInstantNames.empty()) {
         FSession.StopInstant();
         InstantGrid->setHidden(true);

@@ -218,6 +218,8 @@ void TMainForm::SearchBtnClick()
                                                    "today.\n\n%1\n\nStart it anyway?")
                                         .arg(over.join(QLatin1Char('\n')))))
             return;
+        // Past the budget only where the user said so.
+        request.Options.OverBudget = !over.isEmpty();
     }
     if (!StartCommand(std::move(request), TActivity::Run)) {
         ShowTotals();

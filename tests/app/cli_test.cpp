@@ -494,11 +494,32 @@ TEST_F(CliTest, SearchShowsEachNameUnderEverySuffix)
     EXPECT_NE(favourites.Out.find("\"domain\":\"alpha.net\""), std::string::npos) << favourites.Out;
     EXPECT_EQ(std::count(favourites.Out.begin(), favourites.Out.end(), '\n'), 2);
 
-    const TRun withSuffix = Run({"alpha.com"}, {}, search);
-    EXPECT_EQ(withSuffix.Status, 2);
-    EXPECT_NE(withSuffix.Err.find("search takes a name without its suffix"), std::string::npos)
-        << withSuffix.Err;
     EXPECT_EQ(Run({}, {}, search).Status, 2);
+}
+
+// A typed name reads the same in every front end: asked as typed ("alpha24" under Strip Numbers),
+// or refused with the message the window and the agent server give.
+TEST_F(CliTest, ATypedNameIsAskedAsTypedOrRefusedAsEverywhere)
+{
+    const struct
+    {
+        QStringList arguments;
+        QStringList command;
+        int status;
+        const char* says; // on standard error, or the row written
+    } cases[] = {
+        {{"alpha.com"}, {"search", "--no-dns"}, 2, "alpha.com is a domain: type the name without its suffix"},
+        {{"--name", "alpha.com"}, {"check", "--no-dns"}, 2, "alpha.com is a domain: type the name without"},
+        {{"garden shop"}, {"search", "--no-dns"}, 2, "garden shop cannot be asked as typed"},
+        {{"alpha24", "--suffix", ".com", "--strip-numbers"}, {"search", "--no-dns"}, 0, "alpha24.com"},
+        {{"--name", "alpha24", "--strip-numbers"}, {"check", "--no-dns"}, 0, "alpha24.com"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Run(c.arguments, {}, c.command);
+        EXPECT_EQ(run.Status, c.status) << c.arguments.join(' ').toStdString() << ": " << run.Err;
+        EXPECT_NE((c.status == 0 ? run.Out : run.Err).find(c.says), std::string::npos)
+            << c.arguments.join(' ').toStdString() << ": " << run.Out << run.Err;
+    }
 }
 
 TEST_F(CliTest, IdeasAreWrittenBestFirstAndCheckIdeasChecksThem)

@@ -100,3 +100,56 @@ TEST_F(InstantSearch, ATextGoesBesideARunAndAheadOfItsQueue)
 }
 
 } // namespace
+
+namespace {
+// The strip switches were applied to typed names: "garden24" showed and asked garden.com.
+TEST_F(InstantSearch, ATypedNameIsAskedAsTypedWhateverTheStripSwitches)
+{
+    Options.StripNumbers = true;
+    Options.StripHashes = true;
+    Type("my-garden24", {".com"});
+    WaitForInstantEnd();
+    EXPECT_EQ(Asked(), TNames{"my-garden24.com"});
+
+    TScanRequest quick;
+    quick.Command = TScanCommand::QuickSearch;
+    quick.Typed = "garden24";
+    quick.Suffixes = {".com"};
+    quick.Options = Options;
+    ASSERT_EQ(Session->Start(quick), "");
+    WaitForEnd();
+    EXPECT_EQ(Asked(), TNames{"garden24.com"});
+
+    TScanRequest dotted = quick;
+    dotted.Command = TScanCommand::Instant;
+    dotted.Typed = "alpha.com";
+    EXPECT_NE(Session->Start(dotted).find("without its suffix"), std::string::npos);
+    dotted.Command = TScanCommand::QuickSearch;
+    EXPECT_NE(Session->Start(dotted).find("without its suffix"), std::string::npos);
+}
+
+// Typing "garden" slowly asked g, ga, gar at every registry. A text shorter than Min Chars is
+// answered by the cache and the DNS alone.
+TEST_F(InstantSearch, ATextShorterThanMinCharsAsksNoRegistry)
+{
+    Options.MinChars = 4;
+    Type("gar", {".com", ".net"});
+    WaitForInstantEnd();
+    EXPECT_TRUE(Asked().empty());
+    ASSERT_EQ(Events.Cells.size(), 2u);
+    EXPECT_EQ(Events.Cells[0].Entry.Kind, TVerdictKind::NotAnswered);
+    EXPECT_EQ(Events.Cells[0].Entry.Reason, TNoAnswer::NotAsked);
+    Events.Cells.clear();
+
+    Stages = {TSettlingStage::Factory("ga")};
+    Session = MakeSession();
+    Type("ga", {".com"});
+    WaitForInstantEnd();
+    ASSERT_EQ(Events.Cells.size(), 1u);
+    EXPECT_EQ(Events.Cells[0].Entry.Kind, TVerdictKind::Registered) << "what the DNS settles stands";
+
+    Type("garden", {".com"});
+    WaitForInstantEnd();
+    EXPECT_EQ(Asked(), TNames{"garden.com"});
+}
+} // namespace

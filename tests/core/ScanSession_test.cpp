@@ -197,9 +197,19 @@ TEST_F(ScanSession, CommandsThatCannotStartSayWhyAndChangeNothing)
     TScanRequest quick;
     quick.Command = TScanCommand::QuickSearch;
     quick.Suffixes = {".com"};
-    for (const char* typed : {"", "!!!", "--", "12"}) {
-        quick.Typed = typed;
-        EXPECT_EQ(Session->Start(quick), "Domain name cannot be blank.") << typed;
+    const struct
+    {
+        const char* typed;
+        const char* says;
+    } refused[] = {
+        {"", "Domain name cannot be blank."},
+        {"  ", "Domain name cannot be blank."},
+        {"!!!", "!!! cannot be asked as typed: a name holds letters, digits and hyphens only."},
+        {"--", "-- is no valid name"},
+    };
+    for (const auto& c : refused) {
+        quick.Typed = c.typed;
+        EXPECT_EQ(Session->Start(quick).rfind(c.says, 0), 0u) << c.typed;
     }
     EXPECT_EQ(Domains(Session->Registered), TNames{"kept.com"});
     EXPECT_FALSE(Session->Busy());
@@ -385,4 +395,86 @@ TEST_F(ScanSession, AnInternationalNameIsAskedInAsciiFormAndListedInUnicode)
     EXPECT_EQ(Asked(), TNames{"Zrich.com"}) << "off, the bytes outside the set are removed as ever";
 }
 
+} // namespace
+
+namespace {
+// A registry's day spent: an agent's search, the instant grid and a watch check each asked past it,
+// since only a run's front end looked at the budget first. The gate is where questions are made:
+// every kind of command stops there, the registry named, and asks past it only when told to.
+TEST_F(ScanSession, ASpentDailyBudgetStopsEveryKindOfCommandWhereQuestionsAreMade)
+{
+    {
+        TRegistryBudgets spent(Folder.File(TRegistryBudgets::FileName));
+        for (int i = 0; i < 1000; ++i)
+            spent.Asked("whois.nic.uk", std::time(nullptr));
+        spent.Save();
+    }
+    Session = MakeSession();
+    WriteFile(ScanFile, "alpha\n");
+    const auto request = [this](TScanCommand command) {
+        TScanRequest made;
+        made.Command = command;
+        made.Options = Options;
+        made.Suffixes = {".co.uk"};
+        made.Typed = "alpha";
+        made.Sources = {{TSourceKind::File, ScanFile}};
+        made.Domains = {{"alpha", ".co.uk"}};
+        return made;
+    };
+    const struct
+    {
+        const char* what;
+        TScanCommand command;
+    } cases[] = {
+        {"a run", TScanCommand::Run},
+        {"a quick search", TScanCommand::QuickSearch},
+        {"the WhoIS of a listed name", TScanCommand::Recheck},
+        {"a check again", TScanCommand::CheckAgain},
+        {"an instant text (the grid, the agent's search_name, the command line's search)",
+         TScanCommand::Instant},
+        {"a watch check", TScanCommand::Watch},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Session->Start(request(c.command)), "") << c.what;
+        const std::vector<TSettled>& settled = c.command == TScanCommand::Instant ? Events.Cells
+                                               : c.command == TScanCommand::Watch ? Events.Watched
+                                                                                  : Events.Settled;
+        const std::size_t before = settled.size();
+        if (c.command == TScanCommand::Instant)
+            WaitForInstantEnd();
+        else if (c.command == TScanCommand::Watch)
+            WaitForWatchEnd();
+        else
+            WaitForEnd();
+        EXPECT_EQ(Asked(), TNames{}) << c.what;
+        ASSERT_EQ(settled.size(), before + 1) << c.what;
+        const TResultEntry& entry = settled.back().Entry;
+        EXPECT_EQ(entry.Kind, TVerdictKind::NotAnswered) << c.what;
+        EXPECT_EQ(entry.Reason, TNoAnswer::Limited) << c.what;
+        EXPECT_EQ(entry.Source, "whois.nic.uk") << c.what;
+    }
+    // Told to, a run asks past it, and counts what it asked.
+    Options.OverBudget = true;
+    Run("alpha\n", {".co.uk"});
+    EXPECT_EQ(Asked(), TNames{"alpha.co.uk"});
+    EXPECT_EQ(TRegistryBudgets(Folder.File(TRegistryBudgets::FileName))
+                  .AskedToday("whois.nic.uk", std::time(nullptr)),
+              1001);
+}
+
+// A registry asked by an instant text alone (the agent's search_name) was counted on disk only when
+// the process ended.
+TEST_F(ScanSession, AnInstantTextsQuestionsAreCountedOnDiskAtItsEnd)
+{
+    TScanRequest instant;
+    instant.Command = TScanCommand::Instant;
+    instant.Typed = "alpha";
+    instant.Suffixes = {".co.uk"};
+    instant.Options = Options;
+    ASSERT_EQ(Session->Start(instant), "");
+    WaitForInstantEnd();
+    EXPECT_EQ(TRegistryBudgets(Folder.File(TRegistryBudgets::FileName))
+                  .AskedToday("whois.nic.uk", std::time(nullptr)),
+              1);
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -93,6 +94,28 @@ TEST_F(MainFormInstantTest, ACellSaysWhenAFreeNameIsPremiumOrHeldBack)
     EXPECT_EQ(Cell(0, 1), "reserved");
     EXPECT_TRUE(Grid()->item(0, 1)->toolTip().contains("holds it back from registration"))
         << Grid()->item(0, 1)->toolTip().toStdString();
+}
+
+// "garden24" showed the grid of "garden" under the scan's Strip Numbers: the user read another
+// name's verdicts. A typed name is shown as typed, or the grid says why it cannot be.
+TEST_F(MainFormInstantTest, TheGridShowsTheNameAsTypedOrSaysWhyNot)
+{
+    Find<QCheckBox>("StripNumChk")->setChecked(true);
+    auto* field = Find<QLineEdit>("InstantDom");
+    auto* note = Find<QLabel>("InstantNote");
+    field->setText("alpha24");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Grid()->verticalHeaderItem(0)->text(), "alpha24");
+    EXPECT_TRUE(note->isHidden());
+    for (const char* typed : {"alpha.com", "alpha beta", "-alpha"}) {
+        field->setText(typed);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [note, typed] { return !note->isHidden() && note->text().startsWith(typed); }, 2000))
+            << typed << ": " << note->text().toStdString();
+        EXPECT_TRUE(Grid()->isHidden()) << typed << ": no other name's grid";
+    }
+    field->clear();
+    ASSERT_TRUE(QTest::qWaitFor([note] { return note->isHidden(); }, 2000));
 }
 
 TEST_F(MainFormInstantTest, WithSuggestionsTheNamesBestIdeasAreTheRowsBelowIt)

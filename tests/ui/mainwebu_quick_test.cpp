@@ -93,11 +93,21 @@ TEST_F(MainFormQuickTest, SuggestionsCheckFiftySixNamesUnderTheQuickSuffixWithTh
 
 TEST_F(MainFormQuickTest, ABlankTextIsRefusedWithItsMessage)
 {
-    for (const char* typed : {"", "..."}) {
+    const struct
+    {
+        const char* typed;
+        const char* says;
+    } cases[] = {
+        {"", "Domain name cannot be blank."},
+        {"...", "... is a domain: type the name without its suffix, and choose the suffixes apart."},
+        {"garden shop",
+         "garden shop cannot be asked as typed: a name holds letters, digits and hyphens only."},
+    };
+    for (const auto& c : cases) {
         Shown.clear();
-        Type(typed);
-        ASSERT_EQ(Shown.size(), 1u) << typed;
-        EXPECT_EQ(Shown[0].Text, "Domain name cannot be blank.");
+        Type(c.typed);
+        ASSERT_EQ(Shown.size(), 1u) << c.typed;
+        EXPECT_EQ(Shown[0].Text, c.says);
     }
     EXPECT_EQ(Server->Connections(), 0);
 }
