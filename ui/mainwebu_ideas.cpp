@@ -57,6 +57,9 @@ void TMainForm::GenerateBtnClick()
         TModal::Information(this, QStringLiteral("Tick a generator in the menu of \"Generate\" first."));
         return;
     }
+    // Its ideas replace the scan file and the lists: names not saved are asked about first.
+    if (!MayReplaceResults())
+        return;
     const TScanOptions options = ReadOptions();
     request.KeepHyphens = !options.StripHashes;
     // A pattern's count is said before it runs; a huge one runs only once the user says yes.

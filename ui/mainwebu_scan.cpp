@@ -44,6 +44,10 @@ void TMainForm::WriteWholeFile(const QString& path, const QByteArray& bytes)
 
 void TMainForm::LoadScanFile(const QString& path, const QString& source)
 {
+    // Every command that loads a scan file empties the lists once it is counted: each passes this
+    // one guard (a command that asked already is not asked again).
+    if (!MayReplaceResults())
+        return;
     // A device or a pipe never ends, or blocks: only a file of its own is a scan file.
     const QFileInfo file(path);
     if (file.exists() && !file.isFile()) {

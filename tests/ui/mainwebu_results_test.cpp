@@ -19,7 +19,10 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "MainFormFixture.h"
 #include "ResultView.h"
@@ -326,6 +329,48 @@ TEST_F(MainFormResultsTest, ALoadAsksBeforeItReplacesNamesNotSaved)
     Answers.push_back({true, next});
     Run("CheckitBtn");
     EXPECT_TRUE(ShownTexts(TModalKind::YesNoCancel).isEmpty());
+}
+
+// "Generate" emptied the lists without the question Load File and Start Scan ask: 725 available
+// names lost. Every command that empties the lists passes one guard; Cancel there changes nothing.
+TEST_F(MainFormResultsTest, EveryCommandThatEmptiesTheListsAsksFirst)
+{
+    const QString words = Folder.filePath("words.txt");
+    const struct
+    {
+        const char* command;
+        std::function<void()> start;
+    } commands[] = {
+        {"Load File", [&] { Click("CheckitBtn"); }},
+        {"Clipboard",
+         [&] {
+             QApplication::clipboard()->setText("echo foxtrot");
+             Click("ClipBtn");
+         }},
+        {"Generate",
+         [&] {
+             Find<QLineEdit>("QuickDom")->setText("garden");
+             Click("GenerateBtn");
+         }},
+        {"Quick Search",
+         [&] {
+             Find<QLineEdit>("QuickDom")->setText("garden");
+             Click("QuickSearchBtn");
+         }},
+        {"Start Scan", [&] { Click("SearchBtn"); }},
+    };
+    RunOver("alpha\n", {Free()});
+    for (const auto& c : commands) {
+        ASSERT_TRUE(Form->HasUnsavedNames()) << c.command;
+        Shown.clear();
+        Answers.push_back({false, {}, true}); // Cancel
+        c.start();
+        WaitIdle();
+        EXPECT_EQ(ShownTexts(TModalKind::YesNoCancel), QStringList{"Save the 1 available names first?"})
+            << c.command;
+        EXPECT_EQ(Available(), QStringList{"alpha.com"}) << c.command << ": nothing lost";
+        EXPECT_EQ(Form->Activity(), TActivity::Idle) << c.command;
+    }
 }
 
 TEST_F(MainFormResultsTest, TheListsComeBackAtTheNextStartWithTheirEvidenceAndStillAskBeforeAScan)
