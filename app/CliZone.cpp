@@ -42,9 +42,10 @@ std::string Bar(double done)
 }
 
 // Imports source's zone, with a bar on a terminal, and says what the index holds; the status to
-// exit with.
-int Import(TAppCore& core, const TZoneSource& source)
+// exit with. An import that would drop over half the index asks for --yes (confirmed).
+int Import(TAppCore& core, TZoneSource source, bool confirmed)
 {
+    source.MayShrink = confirmed;
     const bool terminal = ::isatty(STDERR_FILENO);
     const std::string from = source.File.empty() ? source.Server : source.File;
     auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
@@ -67,11 +68,20 @@ int Import(TAppCore& core, const TZoneSource& source)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << ToUnicode(source.Suffix) << ": " << info.Names << " delegated names imported from "
                   << info.Source << " in " << std::fixed << std::setprecision(1) << seconds << " s\n";
+        if (!imported.Changes.NotCompared.empty())
+            std::cerr << "sollentra-cli: not compared with the last import: " << imported.Changes.NotCompared
+                      << '\n';
         if (imported.Changes.Compared)
             std::cout << "since the last import: " << imported.Changes.Dropped << " dropped, "
                       << imported.Changes.Added << " new (sollentra-cli zone drops|new "
                       << ToUnicode(source.Suffix) << ")\n";
         return 0;
+    } catch (const TZoneShrinks& shrinks) {
+        if (terminal)
+            std::cerr << "\r\x1b[K";
+        std::cerr << "sollentra-cli: " << shrinks.what()
+                  << "; the index in use stays (give --yes to import it all the same)\n";
+        return CliBadInput;
     } catch (const std::runtime_error& failure) {
         if (terminal)
             std::cerr << "\r\x1b[K";
@@ -81,14 +91,14 @@ int Import(TAppCore& core, const TZoneSource& source)
 }
 
 // server: "host" or "host:port".
-int Transfer(TAppCore& core, const std::string& suffix, const std::string& server)
+int Transfer(TAppCore& core, const std::string& suffix, const std::string& server, bool confirmed)
 {
     const std::size_t colon = server.rfind(':');
     const std::string host = colon == std::string::npos ? server : server.substr(0, colon);
     const int port = colon == std::string::npos ? 53 : std::atoi(server.c_str() + colon + 1);
     if (host.empty() || port <= 0 || port > 65535)
         return Usage("zone transfer takes a server as HOST or HOST:PORT, not " + server);
-    return Import(core, TZoneSource::OfServer(suffix, host, std::uint16_t(port)));
+    return Import(core, TZoneSource::OfServer(suffix, host, std::uint16_t(port)), confirmed);
 }
 
 // Prints the domains that dropped out of suffix's zone at its last import, or came in.
@@ -190,8 +200,9 @@ int Account(TAppCore& core)
 }
 } // namespace
 
-int Zone(const QCommandLineParser&, QStringList arguments)
+int Zone(const QCommandLineParser& parser, QStringList arguments)
 {
+    const bool confirmed = parser.isSet("yes");
     constexpr const char* Actions = "import, download, transfer, update, status, drops, new or account";
     if (arguments.isEmpty())
         return Usage(std::string("zone takes ") + Actions);
@@ -224,18 +235,18 @@ int Zone(const QCommandLineParser&, QStringList arguments)
     if (action == "drops" || action == "new")
         return Changes(core, suffix, action == "drops" ? TZoneList::Dropped : TZoneList::Added);
     if (action == "transfer")
-        return Transfer(core, suffix, Local(arguments[1]));
+        return Transfer(core, suffix, Local(arguments[1]), confirmed);
     if (action == "import") {
         const std::string file = Local(arguments[1]);
         if (const std::string problem = PathProblem(file); !problem.empty())
             return Usage("cannot read " + file + ": " + problem);
-        return Import(core, TZoneSource::OfFile(suffix, file));
+        return Import(core, TZoneSource::OfFile(suffix, file), confirmed);
     }
     try {
         if (action == "download")
-            return Import(core, CzdsSourceFor(core, suffix));
+            return Import(core, CzdsSourceFor(core, suffix), confirmed);
         if (const std::optional<TZoneSource> source = ZoneSourceFor(core, suffix))
-            return Import(core, *source);
+            return Import(core, *source, confirmed);
     } catch (const std::runtime_error& failure) { // the account of ICANN's zone service
         std::cerr << "sollentra-cli: " << failure.what() << '\n';
         return CliBadInput;

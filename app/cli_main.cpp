@@ -352,7 +352,8 @@ int main(int argc, char* argv[])
         {"seed", "ideas: the seed of the invented names; the same seed makes the same names (default 1).",
          "N"},
         {"with", "ideas: combine the words with the words of FILE.", "FILE"},
-        {"yes", "ideas: run a pattern that makes more than 100000 names."},
+        {"yes", "ideas: run a pattern that makes more than 100000 names; zone: import a zone that drops over "
+                "half the index."},
         {"http",
          "mcp: serve Streamable HTTP at ADDRESS:PORT (loopback only unless --listen-any; port 0 picks one) "
          "instead of standard input and output; every request needs the bearer token kept in the data "

@@ -127,12 +127,14 @@ TZoneImported ImportZone(TZoneShelf& shelf, const TZoneSource& source,
                     progress(std::min(1.0, double(have) / double(whole)));
             },
             stop);
-        imported = ImportZoneFile(download, source.Suffix, index, {}, stop, std::string(CzdsSource) + link);
+        imported = ImportZoneFile(download, source.Suffix, index, {}, stop, std::string(CzdsSource) + link,
+                                  source.MayShrink);
         std::filesystem::remove(download, error);
     } else if (source.File.empty()) {
         if (progress)
             progress(-1);
-        imported = ImportZoneTransfer(source.Server, source.Port, source.Suffix, index, stop);
+        imported =
+            ImportZoneTransfer(source.Server, source.Port, source.Suffix, index, stop, source.MayShrink);
     } else {
         const std::uint64_t size = std::filesystem::file_size(source.File, error);
         imported = ImportZoneFile(
@@ -141,7 +143,7 @@ TZoneImported ImportZone(TZoneShelf& shelf, const TZoneSource& source,
                 if (progress && size != 0)
                     progress(std::min(1.0, double(read) / double(size)));
             },
-            stop);
+            stop, {}, source.MayShrink);
     }
     shelf.Forget(source.Suffix);
     return imported;

@@ -27,6 +27,7 @@ struct TZoneSource
     std::string Server;              // the server the zone is transferred from; or else
     std::uint16_t Port = 53;         // the server's
     std::optional<TCzdsAccess> Czds; // the zone service, downloading the suffix's zone
+    bool MayShrink = false;          // the user confirmed an import that drops over half the index
 
     static TZoneSource OfFile(const std::string& suffix, const std::string& file)
     {

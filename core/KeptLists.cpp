@@ -100,6 +100,8 @@ std::optional<TResultEntry> EntryOf(const json& object)
 
 void KeepLists(const std::string& fileName, const TListSet& lists, bool unsaved)
 {
+    // Under the file's lock, so that another copy starting meanwhile leaves the temporary file alone.
+    const TSaveLock lock(fileName, "Cannot keep the lists in");
     ReplaceFile(
         fileName,
         [&](std::FILE* file) {

@@ -1,6 +1,7 @@
 #include "ZoneDrops.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,19 +10,23 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "SafeFile.h"
+#include "ZoneFile.h"
 
 namespace {
 // Labels are asked of an index this many at a time: their reads of memory overlap.
 constexpr std::size_t Batch = 1 << 16;
 
-// Writes to fileName, a line each, the names of namesFile the index lacks (every one without an index);
-// returns how many.
+// Writes to fileName, a line each and once, the names of namesFile the index lacks (every one
+// without an index); returns how many. A name whose NS records stand apart in its zone is in the
+// names file twice: the missing ones, few beside the zone, are kept to tell a repeat.
 std::uint64_t WriteMissing(const std::string& namesFile, const TZoneIndex* index, const std::string& fileName)
 {
     std::uint64_t missing = 0;
+    std::unordered_set<std::string> told;
     ReplaceFile(
         fileName,
         [&](std::FILE* file) {
@@ -34,7 +39,7 @@ std::uint64_t WriteMissing(const std::string& namesFile, const TZoneIndex* index
                     index->ContainsMany(views, std::span(found.get(), views.size()));
                 std::string lines;
                 for (std::size_t i = 0; i < views.size(); ++i)
-                    if (!index || !found[i]) {
+                    if ((!index || !found[i]) && told.emplace(views[i]).second) {
                         lines.append(views[i]).push_back('\n');
                         ++missing;
                     }
@@ -74,8 +79,36 @@ std::string ZoneListFile(const std::string& indexFile, TZoneList list)
     return stem;
 }
 
+TZoneImportLock::TZoneImportLock(const std::string& indexFile)
+    : FFile(::open((indexFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+{
+    if (FFile < 0)
+        ThrowFileError("Cannot lock the zone index", indexFile, errno);
+    if (::flock(FFile, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(FFile);
+        if (error == EWOULDBLOCK)
+            throw std::runtime_error("Another import of this zone is running (" + indexFile +
+                                     "): try again once it has ended.");
+        ThrowFileError("Cannot lock the zone index", indexFile, error);
+    }
+}
+
+TZoneImportLock::~TZoneImportLock()
+{
+    ::close(FFile); // closing releases the lock
+}
+
+TZoneShrinks::TZoneShrinks(const std::string& suffix, std::uint64_t before, std::uint64_t after)
+    : std::runtime_error("The zone of " + suffix + " just read holds " + std::to_string(after) +
+                         " delegated names where the index holds " + std::to_string(before) +
+                         ": more than half would drop, which a cut file or another zone makes far more often "
+                         "than a registry")
+{
+}
+
 TZoneNamesWriter::TZoneNamesWriter(const std::string& indexFile)
-    : FName(ZoneListFile(indexFile, TZoneList::Names)), FTemporary(FName + ".part"),
+    : FLock(indexFile), FName(ZoneListFile(indexFile, TZoneList::Names)), FTemporary(FName + ".part"),
       FFile(std::fopen(FTemporary.c_str(), "wb"))
 {
     if (!FFile)
@@ -185,26 +218,60 @@ void ForEachZoneLabel(const std::string& listFile, const std::function<void(std:
 }
 
 TZoneChanges KeepZoneImport(TZoneIndexBuilder& builder, TZoneNamesWriter& names, const std::string& indexFile,
-                            const TZoneInfo& info)
+                            const TZoneInfo& info, bool mayShrink)
 {
+    if (builder.Size() == 0)
+        throw TZoneError("The zone holds no name delegated under " + info.Suffix +
+                         " (no NS record one label below it)");
     const std::string newNames = names.Finish();
     const std::string lastNames = ZoneListFile(indexFile, TZoneList::Names);
-    // The last import's index stays readable after the new one is renamed over it: it is mapped.
+    // The last import's index stays readable after the new one is renamed over it: it is mapped. A
+    // damaged one is simply replaced.
     std::shared_ptr<const TZoneIndex> last;
     std::error_code absent;
-    if (std::filesystem::exists(indexFile, absent) && std::filesystem::exists(lastNames, absent))
-        last = TZoneIndex::Open(indexFile);
-    builder.Write(indexFile, info);
-    TZoneChanges changes;
-    if (last) {
-        const std::shared_ptr<const TZoneIndex> now = TZoneIndex::Open(indexFile);
-        changes.Compared = true;
-        changes.Dropped = WriteMissing(lastNames, now.get(), ZoneListFile(indexFile, TZoneList::Dropped));
-        changes.Added = WriteMissing(newNames, last.get(), ZoneListFile(indexFile, TZoneList::Added));
-    } else {
-        std::filesystem::remove(ZoneListFile(indexFile, TZoneList::Dropped), absent);
-        std::filesystem::remove(ZoneListFile(indexFile, TZoneList::Added), absent);
+    if (std::filesystem::exists(indexFile, absent)) {
+        try {
+            last = TZoneIndex::Open(indexFile);
+        } catch (const std::runtime_error&) {
+        }
     }
+    // Written beside the index, compared from there, and put in place last: a failure before the
+    // rename leaves the index in use as it was.
+    const std::string fresh = indexFile + ".new";
+    struct TRemoved
+    {
+        const std::string& Name;
+        bool Keep = false;
+        ~TRemoved()
+        {
+            if (!Keep)
+                std::remove(Name.c_str());
+        }
+    } freshGoes{fresh};
+    builder.Write(fresh, info);
+    const std::shared_ptr<const TZoneIndex> now = TZoneIndex::Open(fresh);
+    if (last && !mayShrink && now->Info().Names < last->Info().Names / 2)
+        throw TZoneShrinks(info.Suffix, last->Info().Names, now->Info().Names);
+    TZoneChanges changes;
+    const std::string dropped = ZoneListFile(indexFile, TZoneList::Dropped);
+    const std::string added = ZoneListFile(indexFile, TZoneList::Added);
+    if (last && std::filesystem::exists(lastNames, absent)) {
+        try {
+            changes.Dropped = WriteMissing(lastNames, now.get(), dropped);
+            changes.Added = WriteMissing(newNames, last.get(), added);
+            changes.Compared = true;
+        } catch (const std::runtime_error& failure) {
+            changes = {};
+            changes.NotCompared = failure.what();
+        }
+    }
+    if (!changes.Compared) {
+        std::filesystem::remove(dropped, absent);
+        std::filesystem::remove(added, absent);
+    }
+    if (std::rename(fresh.c_str(), indexFile.c_str()) != 0)
+        ThrowFileError("Cannot write the zone index", indexFile, errno);
+    freshGoes.Keep = true;
     names.Commit();
     return changes;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,27 @@ std::string ZoneListFile(const std::string& indexFile, TZoneList list);
 
 // Writes the labels an import reads to the names file beside its index, as a temporary file until
 // Commit. A label repeated at once (a name's several NS records) is written once.
+// One import of a suffix's zone at a time, in every process of the user: the lock beside its index,
+// held while this lives. Taken without waiting: a second import is refused at once (two at once
+// damaged the names file), and a temporary file of an import that holds no lock is a killed one's.
+class TZoneImportLock
+{
+  public:
+    // Throws std::runtime_error saying that another import of the zone runs, or naming the lock
+    // file when it cannot be made.
+    explicit TZoneImportLock(const std::string& indexFile);
+    ~TZoneImportLock();
+    TZoneImportLock(const TZoneImportLock&) = delete;
+    TZoneImportLock& operator=(const TZoneImportLock&) = delete;
+
+  private:
+    int FFile;
+};
+
 class TZoneNamesWriter
 {
   public:
-    // Throws std::runtime_error naming the file when it cannot be made.
+    // Takes the import's lock; throws std::runtime_error naming the file when it cannot be made.
     explicit TZoneNamesWriter(const std::string& indexFile);
     ~TZoneNamesWriter();
     TZoneNamesWriter(const TZoneNamesWriter&) = delete;
@@ -40,6 +58,7 @@ class TZoneNamesWriter
     void Commit();
 
   private:
+    TZoneImportLock FLock;
     std::string FName, FTemporary, FLast;
     TFileHandle FFile;
 };
@@ -53,6 +72,14 @@ struct TZoneChanges
 {
     bool Compared = false; // false for a suffix's first import: nothing to compare with
     std::uint64_t Dropped = 0, Added = 0;
+    std::string NotCompared; // why an import before could not be compared with (its names damaged)
+};
+
+// An import that would leave the index with fewer than half the names it holds: a cut file or the
+// wrong zone far more often than a registry that lost half its names. Done only when confirmed.
+struct TZoneShrinks : std::runtime_error
+{
+    TZoneShrinks(const std::string& suffix, std::uint64_t before, std::uint64_t after);
 };
 
 struct TZoneImported
@@ -64,6 +91,8 @@ struct TZoneImported
 // What every import does once it has read its zone: writes the index of builder to indexFile and
 // the labels of names beside it, and, where an import was kept before, the labels that dropped and
 // the new ones (a list of none where there was no import before). Whole or not at all: throws
-// std::runtime_error naming a file, and the index in use stays.
+// TZoneError for a zone without a delegation, TZoneShrinks unless mayShrink, std::runtime_error
+// naming a file; the index in use then stays. An index in use that is damaged is replaced, and a
+// last import whose names cannot be read costs only the comparison (said in NotCompared).
 TZoneChanges KeepZoneImport(TZoneIndexBuilder& builder, TZoneNamesWriter& names, const std::string& indexFile,
-                            const TZoneInfo& info);
+                            const TZoneInfo& info, bool mayShrink);

@@ -18,6 +18,33 @@ std::string Bare(std::string_view name)
     return bare;
 }
 
+// text with its escapes read (\X is X, \DDD the byte of that number); empty where an escape makes a
+// dot inside a label, or a byte past 255, which no delegated host name has.
+std::string Unescaped(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\\') {
+            plain += text[at];
+            continue;
+        }
+        int byte = 0;
+        if (at + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[at + 2])) &&
+            std::isdigit(static_cast<unsigned char>(text[at + 3]))) {
+            byte = (text[at + 1] - '0') * 100 + (text[at + 2] - '0') * 10 + (text[at + 3] - '0');
+            at += 3;
+        } else if (at + 1 < text.size())
+            byte = static_cast<unsigned char>(text[++at]);
+        else
+            return {};
+        if (byte > 255 || byte == '.' || byte == 0)
+            return {};
+        plain += char(byte);
+    }
+    return plain;
+}
+
 bool IsTtl(const std::string& token)
 {
     return !token.empty() && std::isdigit(static_cast<unsigned char>(token[0]));
@@ -44,13 +71,18 @@ void TZoneReader::Fail(const std::string& why) const
 
 std::string TZoneReader::Name(const std::string& text) const
 {
-    if (text.empty() || text.find('\\') != std::string::npos || FOrigin == Unfollowed)
+    if (text.empty() || FOrigin == Unfollowed)
         return Unfollowed;
     if (text == "@")
         return FOrigin;
-    if (text.back() == '.')
-        return Bare(text);
-    const std::string name = LowerCase(text);
+    // An escaped final dot is part of the last label, not the root's.
+    const bool absolute = text.back() == '.' && !(text.size() >= 2 && text[text.size() - 2] == '\\');
+    const std::string plain = text.find('\\') == std::string::npos ? text : Unescaped(text);
+    if (plain.empty())
+        return Unfollowed;
+    if (absolute)
+        return Bare(plain);
+    const std::string name = LowerCase(plain);
     return FOrigin.empty() ? name : name + '.' + FOrigin;
 }
 
@@ -92,17 +124,17 @@ void TZoneReader::Feed(std::string_view bytes)
             while (end < bytes.size() && Plain[static_cast<unsigned char>(bytes[end])])
                 ++end;
             FRecordBytes += end - at;
-            if (FRecordBytes > MaxRecordBytes)
-                Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
             FLineStart = false;
-            Token().append(bytes.data() + at, end - at);
+            // Past its first MaxRecordBytes a record's text is no longer kept: its owner and type
+            // are read long before, and its data is never needed.
+            if (FRecordBytes <= MaxRecordBytes)
+                Token().append(bytes.data() + at, end - at);
             at = end - 1;
             continue;
         }
         if (c == '\0')
             Fail("a NUL byte, which no zone file holds");
-        if (++FRecordBytes > MaxRecordBytes)
-            Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+        const bool kept = ++FRecordBytes <= MaxRecordBytes;
         if (FComment && c != '\n')
             continue;
         const bool lineStart = std::exchange(FLineStart, false);
@@ -110,7 +142,8 @@ void TZoneReader::Feed(std::string_view bytes)
             FBlankOwner = c == ' ' || c == '\t';
         if (FEscaped) {
             FEscaped = false;
-            Token() += c;
+            if (kept)
+                Token() += c;
             FLine += c == '\n';
             continue;
         }
@@ -119,7 +152,8 @@ void TZoneReader::Feed(std::string_view bytes)
                 FQuoted = false;
                 EndToken();
             } else {
-                Token() += c;
+                if (kept)
+                    Token() += c;
                 FEscaped = c == '\\';
                 FLine += c == '\n';
             }
@@ -154,11 +188,13 @@ void TZoneReader::Feed(std::string_view bytes)
             break;
         case '"':
             EndToken();
-            Token();
+            if (kept)
+                Token();
             FQuoted = true;
             break;
         default:
-            Token() += c;
+            if (kept)
+                Token() += c;
             FEscaped = c == '\\';
         }
     }
@@ -206,7 +242,13 @@ void TZoneReader::Record()
         ++at;
     if (at >= FCount)
         Fail("a record without a type");
-    if (!EqualNoCase(FTokens[at], "NS") || FLastOwner == Unfollowed)
+    if (EqualNoCase(FTokens[at], "SOA") || EqualNoCase(FTokens[at], "TYPE6")) {
+        if (FSoaOwner.empty())
+            FSoaOwner = FLastOwner;
+        return;
+    }
+    // RFC 3597's generic form of an NS record ("TYPE2 \# 14 ...") is one.
+    if (!(EqualNoCase(FTokens[at], "NS") || EqualNoCase(FTokens[at], "TYPE2")) || FLastOwner == Unfollowed)
         return;
     // One label below the apex: "example" of "example.com".
     const std::string& owner = FLastOwner;

@@ -22,7 +22,8 @@ struct TZoneError : std::runtime_error
 class TZoneReader
 {
   public:
-    // The longest record read, parentheses and all: a longer one is no zone file's.
+    // The most of a record kept, parentheses and all: the rest of a longer one (a big TXT record)
+    // is read past, so that memory stays bounded whatever the file holds.
     static constexpr std::size_t MaxRecordBytes = 64 * 1024;
 
     // apex: the zone's name ("com", "co.uk"; any case, with or without its final dot), also the
@@ -35,6 +36,10 @@ class TZoneReader
     // The file ended; throws TZoneError for a record left open.
     void Finish();
     std::size_t Lines() const { return FLine; }
+    // The owner of the file's first SOA record, as Name gives it; empty when it has none.
+    const std::string& SoaOwner() const { return FSoaOwner; }
+    // The zone's apex, lower case, without its final dot.
+    const std::string& Apex() const { return FApex; }
 
   private:
     // The token being read, begun when none is.
@@ -52,6 +57,7 @@ class TZoneReader
     std::function<void(std::string_view)> FDelegated;
     std::string FLastOwner; // the owner a blank one stands for, as Name gives it
     std::string FLastDelegated;
+    std::string FSoaOwner;
     // The record being read: its tokens so far (the first FCount of FTokens, kept for their room),
     // and where the reader is in it.
     std::vector<std::string> FTokens;

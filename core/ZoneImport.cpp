@@ -24,7 +24,7 @@ struct TGzClose
 
 TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
                              const std::string& indexFile, const std::function<void(std::uint64_t)>& progress,
-                             const TStopSignal* stop, const std::string& source)
+                             const TStopSignal* stop, const std::string& source, bool mayShrink)
 {
     // gzread reads a plain file as it is.
     const std::unique_ptr<gzFile_s, TGzClose> file(gzopen(zoneFile.c_str(), "rb"));
@@ -55,12 +55,16 @@ TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suf
             const int got = gzread(file.get(), block.Bytes.data(), unsigned(block.Bytes.size()));
             std::unique_lock held(lock);
             if (got <= 0) {
-                if (got < 0) {
-                    int error = 0;
-                    const char* why = gzerror(file.get(), &error);
+                // A gzip file cut short reads as an end (its stream and trailer unfinished): only
+                // its error tells.
+                int error = 0;
+                const char* why = gzerror(file.get(), &error);
+                if (got < 0 || error != Z_OK)
                     failure = "Cannot read the zone file " + zoneFile + ": " +
-                              (error == Z_ERRNO ? std::string(std::strerror(errno)) : std::string(why));
-                }
+                              (error == Z_ERRNO ? std::string(std::strerror(errno))
+                               : error == Z_BUF_ERROR
+                                   ? std::string("it is cut short (its compressed data ends early)")
+                                   : std::string(why));
                 inflated = true;
                 changed.notify_all();
                 return;
@@ -102,10 +106,12 @@ TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suf
         throw;
     }
     if (!failure.empty())
-        throw std::runtime_error(failure);
+        throw TZoneError(failure);
     reader.Finish();
+    if (!reader.SoaOwner().empty() && reader.SoaOwner() != reader.Apex())
+        throw TZoneError("The zone file is the zone of " + reader.SoaOwner() + ", not of " + suffix);
     TZoneImported imported{{suffix, source.empty() ? zoneFile : source, std::time(nullptr), 0}, {}};
-    imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info);
+    imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info, mayShrink);
     imported.Info.Names = builder.Size();
     return imported;
 }

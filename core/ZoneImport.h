@@ -14,12 +14,14 @@
 // names to indexFile, with the names that dropped and came in since the last import beside it;
 // the index names source as where the zone came from (the file where it is empty); progress hears
 // the bytes of the file read so far; a raised stop ends the import, which then throws
-// TZoneStopped and leaves the index in use as it was. Throws TZoneError for a
-// file that is no zone, std::runtime_error naming a file that cannot be read or written.
+// TZoneStopped and leaves the index in use as it was. Throws TZoneError for a file that is no zone
+// of suffix (cut short, no delegation, another zone's SOA), TZoneShrinks as KeepZoneImport does
+// unless mayShrink, std::runtime_error naming a file that cannot be read or written.
 TZoneImported ImportZoneFile(const std::string& zoneFile, const std::string& suffix,
                              const std::string& indexFile,
                              const std::function<void(std::uint64_t bytesRead)>& progress = {},
-                             const TStopSignal* stop = nullptr, const std::string& source = {});
+                             const TStopSignal* stop = nullptr, const std::string& source = {},
+                             bool mayShrink = false);
 
 struct TZoneStopped : std::runtime_error
 {

@@ -15,6 +15,8 @@
 namespace {
 constexpr char Magic[8] = {'S', 'O', 'L', 'Z', 'I', 'X', '0', '1'};
 constexpr std::uint64_t BucketsPerSuper = 256;
+// More names than any zone holds (.com has some 160 million); a header saying more is damaged.
+constexpr std::uint64_t MaxNames = std::uint64_t(1) << 36;
 constexpr std::uint64_t LowMask = (std::uint64_t(1) << TZoneIndex::FingerprintBits) - 1;
 
 // The fixed part of the file, then the suffix and the source, padded to 8 bytes; then the supers,
@@ -186,14 +188,21 @@ std::shared_ptr<const TZoneIndex> TZoneIndex::Open(const std::string& fileName)
     index->FSize = std::size_t(status.st_size);
     const auto* bytes = static_cast<const char*>(map);
     THeader header{};
-    const auto broken = [&] { throw std::runtime_error(fileName + " is no zone index, or is cut short"); };
+    const auto broken = [&] {
+        throw std::runtime_error(fileName + " is no zone index, or is damaged or cut short: import the zone "
+                                            "again to replace it");
+    };
     if (index->FSize < sizeof header)
         broken();
     std::memcpy(&header, bytes, sizeof header);
     const std::uint64_t text = Padded(std::uint64_t(header.SuffixBytes) + header.SourceBytes);
     const std::uint64_t supers = Supers(header.Buckets);
     const std::uint64_t offsets = Padded((header.Buckets + 1) * sizeof(std::uint32_t));
-    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Buckets == 0 || header.BitWords == 0 ||
+    // Every size checked before it is used: a damaged file must never lead a lookup past its end.
+    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Names > MaxNames ||
+        header.Buckets != std::max<std::uint64_t>(1, (header.Names + NamesPerBucket - 1) / NamesPerBucket) ||
+        header.BitWords == 0 || header.BitWords > index->FSize / 8 || header.SuffixBytes > 255 ||
+        header.SourceBytes > index->FSize ||
         sizeof header + text + supers * 8 + offsets + header.BitWords * 8 != index->FSize)
         broken();
     const char* at = bytes + sizeof header;
@@ -208,6 +217,16 @@ std::shared_ptr<const TZoneIndex> TZoneIndex::Open(const std::string& fileName)
     index->FBuckets = header.Buckets;
     const std::uint64_t range = std::max<std::uint64_t>(1, header.Names << FingerprintBits);
     index->FWidth = (range + header.Buckets - 1) / header.Buckets;
+    // Each bucket's bits begin where the one before ends, and the last ends before the word of
+    // zeros that closes the bits: a lookup then never reads past the file.
+    const std::uint64_t lastBit = (header.BitWords - 1) * 64;
+    std::uint64_t before = 0;
+    for (std::uint64_t bucket = 0; bucket <= header.Buckets; ++bucket) {
+        const std::uint64_t start = index->BucketStart(bucket);
+        if (start < before || start > lastBit)
+            broken();
+        before = start;
+    }
     return index;
 }
 
@@ -248,8 +267,13 @@ bool TZoneIndex::Search(std::uint64_t value, std::uint64_t position) const
                 position += std::uint64_t(ones);
                 if (ones < 64)
                     break;
+                if (position >= end)
+                    return false;
             }
             ++position; // the zero that ends the quotient
+            // A code runs past its bucket only in a damaged index: never read past the bits.
+            if (position + FingerprintBits > end)
+                return false;
             current += quotient << FingerprintBits | (Peek(FBits, position) & LowMask);
             position += FingerprintBits;
         }

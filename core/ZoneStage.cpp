@@ -1,5 +1,7 @@
 #include "ZoneStage.h"
 
+#include <filesystem>
+
 #include "ResultText.h"
 
 namespace {
@@ -33,6 +35,12 @@ class TZoneStage : public TCheckStage
         if (known != FIndexes.end())
             return known->second;
         std::shared_ptr<const TZoneIndex> index = FShelf.Index(suffix);
+        // An index that exists and cannot be used is said, never passed over without a word.
+        std::error_code absent;
+        if (std::string why; !index && std::filesystem::exists(FShelf.FileOf(suffix), absent)) {
+            FShelf.Index(suffix, &why);
+            FLinks.Status("The zone index of " + suffix + " is not used: " + why);
+        }
         if (index && std::time(nullptr) - index->Info().Imported > TZoneShelf::MaxAge) {
             FLinks.Status("The zone index of " + suffix + " was imported on " +
                           ZoneDate(index->Info().Imported) +
@@ -63,6 +71,13 @@ std::shared_ptr<const TZoneIndex> TZoneShelf::Index(const std::string& suffix, s
     if (std::filesystem::exists(FileOf(suffix), missing)) {
         try {
             index = TZoneIndex::Open(FileOf(suffix).string());
+            // An index copied from another suffix's file would file this one's names from it.
+            if (index->Info().Suffix != suffix) {
+                if (why)
+                    *why = FileOf(suffix).string() + " holds the zone of " + index->Info().Suffix +
+                           ", not of " + suffix + ": import the zone of " + suffix + " to replace it";
+                index.reset();
+            }
         } catch (const std::runtime_error& failure) {
             if (why)
                 *why = failure.what();

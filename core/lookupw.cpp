@@ -79,18 +79,51 @@ bool IsCacheFileName(const std::string& name)
 }
 
 // "regi.com.cnf.Ab12Cd" or "budgets.txt.Ab12Cd": a save's temporary file, as mkostemp names it.
-bool IsUnfinishedSave(const std::string& name)
+// The files the program keeps in its data folder, beside the caches: each is replaced whole
+// through a temporary file named after it.
+constexpr std::string_view KeptFiles[] = {TRegistryBudgets::FileName, "lists.jsonl", "watch.jsonl"};
+
+// name without a save's temporary tail ("." and six letters or digits); empty for none.
+std::string WithoutSaveTail(const std::string& name)
 {
-    constexpr std::size_t Tail = 7; // "." and six letters or digits
+    constexpr std::size_t Tail = 7;
     if (name.size() <= Tail || name[name.size() - Tail] != '.')
-        return false;
-    const std::string saved = name.substr(0, name.size() - Tail);
-    if (!IsCacheFileName(saved) && saved != TRegistryBudgets::FileName)
-        return false;
+        return {};
     for (std::size_t i = name.size() - Tail + 1; i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
+            return {};
+    return name.substr(0, name.size() - Tail);
+}
+
+// The file whose save left name behind in the data folder ("budgets.txt.Ab12Cd": "budgets.txt");
+// empty for a file that is no such leftover.
+std::string UnfinishedSaveOf(const std::string& name)
+{
+    const std::string saved = WithoutSaveTail(name);
+    if (saved.empty())
+        return {};
+    if (IsCacheFileName(saved) ||
+        std::find(std::begin(KeptFiles), std::end(KeptFiles), saved) != std::end(KeptFiles))
+        return saved;
+    return {};
+}
+
+// The index whose import left name behind in the zones folder: its index, names or lists written
+// beside it ("zone.com.idx.Ab12Cd", "zone.com.idx.new", "zone.com.names.part"); empty for none.
+std::string UnfinishedImportOf(const std::string& name)
+{
+    std::string stem;
+    for (const std::string_view left : {".idx.new", ".names.part"})
+        if (name.ends_with(left))
+            stem = name.substr(0, name.size() - left.size());
+    if (const std::string saved = WithoutSaveTail(name); stem.empty() && !saved.empty()) {
+        for (const std::string_view kind : {".idx", ".names", ".dropped.txt", ".new.txt"})
+            if (saved.ends_with(kind))
+                stem = saved.substr(0, saved.size() - kind.size());
+    }
+    if (!stem.starts_with("zone.") || stem.size() <= 5)
+        return {};
+    return stem + ".idx";
 }
 
 // Whether no copy of the program is saving fileName now: its save lock is free.
@@ -256,15 +289,18 @@ std::size_t RemoveUnfinishedSaves(const std::filesystem::path& folder)
 {
     std::size_t removed = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!IsUnfinishedSave(name)) {
-            continue;
+    const auto removeLeftOf = [&](const std::filesystem::path& in,
+                                  std::string (*leftOf)(const std::string&)) {
+        for (const auto& entry : std::filesystem::directory_iterator(in, error)) {
+            const std::string name = entry.path().filename().string();
+            const std::string kept = leftOf(name);
+            // A file whose save or import still runs is that one's: only a killed one's goes.
+            if (!kept.empty() && NobodySaving((in / kept).string()) &&
+                std::filesystem::remove(entry.path(), error))
+                ++removed;
         }
-        const std::string cacheFile = (folder / name.substr(0, name.rfind('.'))).string();
-        if (NobodySaving(cacheFile) && std::filesystem::remove(entry.path(), error)) {
-            ++removed;
-        }
-    }
+    };
+    removeLeftOf(folder, UnfinishedSaveOf);
+    removeLeftOf(folder / "zones", UnfinishedImportOf);
     return removed;
 }

@@ -77,6 +77,9 @@ std::filesystem::path UserDataFolder(const char* dataHome, const char* home);
 // their lock files go. Returns the names of the files moved; a file that cannot be moved stays.
 std::vector<std::string> MoveCacheFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Removes what saves that never ended left in folder: their temporary files
-// ("regi<suffix>.cnf.XXXXXX", "budgets.txt.XXXXXX"). Returns how many went.
+// Removes what saves and zone imports that never ended (killed) left in folder, the data folder:
+// their temporary files ("regi<suffix>.cnf.XXXXXX", "budgets.txt.XXXXXX", "lists.jsonl.XXXXXX",
+// "watch.jsonl.XXXXXX"; in its zones folder "zone.com.idx.XXXXXX", "zone.com.idx.new",
+// "zone.com.names.part"), each only while no save or import of its file holds the file's lock.
+// Returns how many went.
 std::size_t RemoveUnfinishedSaves(const std::filesystem::path& folder);

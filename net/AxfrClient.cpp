@@ -221,7 +221,7 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
 }
 
 TZoneImported ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
-                                 const std::string& indexFile, const TStopSignal* stop)
+                                 const std::string& indexFile, const TStopSignal* stop, bool mayShrink)
 {
     TZoneIndexBuilder builder;
     TZoneNamesWriter names(indexFile);
@@ -235,7 +235,7 @@ TZoneImported ImportZoneTransfer(const std::string& address, std::uint16_t port,
     TZoneImported imported{
         {suffix, std::string(TransferSource) + address + ":" + std::to_string(port), std::time(nullptr), 0},
         {}};
-    imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info);
+    imported.Changes = KeepZoneImport(builder, names, indexFile, imported.Info, mayShrink);
     imported.Info.Names = builder.Size();
     return imported;
 }

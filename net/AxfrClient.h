@@ -25,9 +25,11 @@ constexpr std::string_view TransferSource = "AXFR ";
 
 // Transfers the zone of suffix (ASCII, with its dot) and writes the index of its delegated names to
 // indexFile, whole or not at all, with the names that dropped and came in since the last import
-// beside it; throws as TransferZone does, or naming a file it cannot write.
+// beside it; throws as TransferZone and KeepZoneImport do (TZoneShrinks unless mayShrink), or naming
+// a file it cannot write.
 TZoneImported ImportZoneTransfer(const std::string& address, std::uint16_t port, const std::string& suffix,
-                                 const std::string& indexFile, const TStopSignal* stop = nullptr);
+                                 const std::string& indexFile, const TStopSignal* stop = nullptr,
+                                 bool mayShrink = false);
 
 // A suffix whose registry lets anyone transfer its zone, and from where: our own table, dated.
 struct TZoneTransferRow

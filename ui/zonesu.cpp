@@ -327,6 +327,7 @@ void TZonesPage::Start(const TZoneSource& source)
     {
         QString Text;
         bool Imported = false;
+        bool Shrinks = false; // would drop over half the index: asked before it is done
     };
     auto outcome = std::make_shared<TOutcome>();
     FTask.Start(
@@ -357,16 +358,26 @@ void TZonesPage::Start(const TZoneSource& source)
                                               QLocale().toString(qulonglong(imported.Changes.Added)));
             } catch (const TZoneStopped&) {
                 outcome->Text = QStringLiteral("Stopped: the index in use stays.");
+            } catch (const TZoneShrinks& shrinks) {
+                outcome->Shrinks = true;
+                outcome->Text = QString::fromLocal8Bit(shrinks.what());
             } catch (const std::runtime_error& failure) {
                 outcome->Text =
                     QString::fromLocal8Bit(failure.what()) + QStringLiteral("; the index in use stays.");
             }
         },
-        [this, outcome] {
+        [this, source, outcome] {
             ZoneProgress->setRange(0, 100);
             ZoneProgress->setValue(outcome->Imported ? 100 : 0);
-            ZoneStatus->setText(outcome->Text);
+            ZoneStatus->setText(outcome->Shrinks ? outcome->Text + QStringLiteral("; the index in use stays.")
+                                                 : outcome->Text);
             Refresh();
+            if (outcome->Shrinks &&
+                TModal::Question(this, outcome->Text + QStringLiteral(".\n\nImport it all the same?"))) {
+                TZoneSource confirmed = source;
+                confirmed.MayShrink = true;
+                Start(confirmed);
+            }
         });
     UpdateButtons();
 }

@@ -82,9 +82,14 @@ TEST(ZoneFile, ReadsEveryConstructOfAMasterFile)
          {"error: line 2 of the zone file: a NUL byte, which no zone file holds"}},
         {"an unknown directive", "$FOO bar\n", {"error: line 1 of the zone file: an unknown directive $FOO"}},
         {"a blank owner first", "  NS x.\n", {"error: line 1 of the zone file: a record without an owner"}},
-        {"a huge line",
-         "foo TXT " + std::string(70000, 'a') + "\n",
-         {"error: line 1 of the zone file: a record longer than 65536 bytes"}},
+        // A valid record over 64 KB of text failed the whole import: it is read past.
+        {"a record over 64 KB",
+         "foo TXT \"" + std::string(70000, 'a') + "\" ( \"b\" )\nbar NS x.\n",
+         {"bar"}},
+        // As a transfer of the same zone holds them.
+        {"escaped letters of an owner", "\\065lpha NS x.\nb\\ravo NS x.\n", {"alpha", "bravo"}},
+        // RFC 3597's generic form, which bind reads as NS.
+        {"an NS record in the generic form", "gen TYPE2 \\# 4 01780000\nother TYPE16 \\# 2 0161\n", {"gen"}},
     };
     for (const auto& c : cases)
         for (const std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(7)})
@@ -224,6 +229,125 @@ TEST(ZoneImport, ListsTheNamesDroppedAndAddedSinceTheLastImport)
     EXPECT_FALSE(std::filesystem::exists(ZoneListFile(index, TZoneList::Names) + ".part"));
 }
 
+// An import that cannot be right replaced a good index: a gzip cut at the end of its stream or in
+// its trailer, an empty file, an SOA alone, another zone, far fewer names; a second import at once
+// damaged the names. Each is refused and changes nothing: the index and its names stay as they were.
+TEST(ZoneImport, AnImportThatCannotBeRightChangesNothing)
+{
+    TTempFolder folder;
+    const std::string index = folder.File("zone.com.idx");
+    const auto zoneOf = [](int names, const char* origin = "com.") {
+        std::string zone = std::string("$ORIGIN ") + origin + "\n@ SOA a. b. (1 2 3 4 5)\n";
+        for (int i = 0; i < names; ++i)
+            zone += "name" + std::to_string(i) + " NS ns1.x.\n";
+        return zone;
+    };
+    WriteFile(folder.File("good.zone"), zoneOf(20000));
+    ASSERT_EQ(ImportZoneFile(folder.File("good.zone"), ".com", index).Info.Names, 20000u);
+    std::string packed;
+    {
+        gzFile out = gzopen(folder.File("good.zone.gz").c_str(), "wb");
+        const std::string zone = zoneOf(20000);
+        gzwrite(out, zone.data(), unsigned(zone.size()));
+        gzclose(out);
+        std::ifstream in(folder.File("good.zone.gz"), std::ios::binary);
+        packed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct TCase
+    {
+        std::string what, zone;
+        bool gzip = false;
+    };
+    std::vector<TCase> cases = {
+        {"an empty file", ""},
+        {"an SOA alone", "$ORIGIN com.\n@ SOA a. b. (1 2 3 4 5)\n"},
+        {"another suffix's zone", zoneOf(20000, "org.")},
+        {"the apex's own servers alone", "$ORIGIN com.\n@ NS a.gtld.\n"},
+        {"a tenth of the names", zoneOf(2000)},
+    };
+    // Cut at forty places, the last ones in the trailer and at the end of the compressed stream.
+    for (int part = 1; part < 40; ++part)
+        cases.push_back({"a gzip cut at " + std::to_string(part) + "/40",
+                         packed.substr(0, packed.size() * part / 40), true});
+    for (const std::size_t less : {1, 4, 7, 8, 9})
+        cases.push_back({"a gzip without its last " + std::to_string(less) + " bytes",
+                         packed.substr(0, packed.size() - less), true});
+    for (const TCase& c : cases) {
+        const std::string file = folder.File(c.gzip ? "try.zone.gz" : "try.zone");
+        WriteFile(file, c.zone);
+        EXPECT_THROW(ImportZoneFile(file, ".com", index), std::runtime_error) << c.what;
+        EXPECT_EQ(TZoneIndex::Open(index)->Info().Names, 20000u) << c.what;
+        std::uint64_t names = 0;
+        ForEachZoneName(ZoneListFile(index, TZoneList::Names), [&](std::string_view) { ++names; });
+        EXPECT_EQ(names, 20000u) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(index + ".new")) << c.what;
+    }
+    // Confirmed, far fewer names are taken: a registry may lose names.
+    WriteFile(folder.File("few.zone"), zoneOf(2000));
+    EXPECT_THROW(ImportZoneFile(folder.File("few.zone"), ".com", index), TZoneShrinks);
+    EXPECT_EQ(ImportZoneFile(folder.File("few.zone"), ".com", index, {}, nullptr, {}, true).Changes.Dropped,
+              18000u);
+    // One import of a zone at a time.
+    {
+        const TZoneImportLock running(index);
+        try {
+            ImportZoneFile(folder.File("good.zone"), ".com", index);
+            ADD_FAILURE() << "a second import ran beside the first";
+        } catch (const std::runtime_error& refused) {
+            EXPECT_NE(std::string(refused.what()).find("Another import"), std::string::npos)
+                << refused.what();
+        }
+    }
+    // The last import's names damaged: the comparison is given up, the import is not.
+    WriteFile(ZoneListFile(index, TZoneList::Names), std::string("\x05\xff", 2));
+    const TZoneImported again =
+        ImportZoneFile(folder.File("good.zone"), ".com", index, {}, nullptr, {}, true);
+    EXPECT_EQ(again.Info.Names, 20000u);
+    EXPECT_FALSE(again.Changes.Compared);
+    EXPECT_EQ(TZoneIndex::Open(index)->Info().Names, 20000u);
+}
+
+// A damaged index (random bytes, a file cut or grown) crashed every later check with SIGSEGV or
+// SIGBUS: it is refused when it is opened, and a lookup never reads past the file.
+TEST(ZoneIndex, ADamagedIndexIsRefusedOrReadSafely)
+{
+    TTempFolder folder;
+    TZoneIndexBuilder builder;
+    for (int i = 0; i < 5000; ++i)
+        builder.Add("name" + std::to_string(i));
+    builder.Write(folder.File("good.idx"), {".com", "test", 1, 0});
+    std::string good;
+    {
+        std::ifstream in(folder.File("good.idx"), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::mt19937_64 random(7);
+    int refused = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = good;
+        // Some bytes past the header, or all of them.
+        const std::size_t from = 64 + random() % (damaged.size() - 64);
+        const std::size_t count = round % 10 == 0 ? damaged.size() - from : 1 + random() % 16;
+        for (std::size_t at = from; at < std::min(damaged.size(), from + count); ++at)
+            damaged[at] = char(random());
+        WriteFile(folder.File("damaged.idx"), damaged);
+        try {
+            const auto index = TZoneIndex::Open(folder.File("damaged.idx"));
+            for (int i = 0; i < 6000; ++i)
+                (void)index->Contains("name" + std::to_string(i));
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    for (const std::size_t size : {good.size() - 1, good.size() + 8, std::size_t(40)}) {
+        std::string resized = good;
+        resized.resize(size);
+        WriteFile(folder.File("resized.idx"), resized);
+        EXPECT_THROW(TZoneIndex::Open(folder.File("resized.idx")), std::runtime_error) << size;
+    }
+}
+
 class ZoneStageTest : public ScanSession
 {
   protected:
@@ -241,6 +365,35 @@ class ZoneStageTest : public ScanSession
 
     TZoneShelf Shelf{Folder.File("zones")};
 };
+
+// An index copied over from another suffix's file was used as is: .org's names filed registered from
+// .com's. And a damaged one was passed over without a word.
+TEST_F(ZoneStageTest, AnIndexOfAnotherZoneOrDamagedIsNotUsedAndSaid)
+{
+    const std::time_t now = std::time(nullptr);
+    TZoneIndexBuilder builder;
+    builder.Add("alpha");
+    std::filesystem::create_directories(Shelf.Folder());
+    builder.Write(Shelf.FileOf(".com").string(), {".org", "org.zone", now, 0});
+    Stages = {ZoneStage(Shelf)};
+    Session = MakeSession();
+    Run("alpha\n", {".com"});
+    EXPECT_EQ(Asked(), TNames{"alpha.com"});
+    EXPECT_TRUE(std::any_of(Events.Statuses.begin(), Events.Statuses.end(), [](const std::string& text) {
+        return text.find("holds the zone of .org, not of .com") != std::string::npos;
+    }));
+
+    WriteFile(Shelf.FileOf(".com").string(),
+              "damaged beyond any header of an index, and long enough to be read");
+    Shelf.Forget(".com");
+    Events.Statuses.clear();
+    Run("bravo\n", {".com"});
+    EXPECT_EQ(Asked(), TNames{"bravo.com"});
+    EXPECT_TRUE(std::any_of(Events.Statuses.begin(), Events.Statuses.end(), [](const std::string& text) {
+        return text.find("is not used") != std::string::npos &&
+               text.find("import the zone again") != std::string::npos;
+    }));
+}
 
 TEST_F(ZoneStageTest, ANameTheIndexHoldsCostsNoQuestionAndAnOldIndexIsNotUsed)
 {

@@ -1,5 +1,6 @@
 // The WHOIS result cache: file round trip, saves that fail, two copies sharing a file, the folder it
 // is kept in and what start-up tidies there.
+#include "ZoneDrops.h"
 #include "lookupw.h"
 
 #include "TempFolder.h"
@@ -246,6 +247,35 @@ TEST(CacheFolder, CachesOfTheStartUpFolderMoveOnceAndLeftOversOfSavesGo)
     EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf.lock")));
     EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf.toolong1")));
     EXPECT_TRUE(std::filesystem::exists(data.File("regi.com.cnf")));
+}
+
+// Killed saves and imports left their temporary files for ever: the lists' and the watch list's
+// (30 MB each), a zone's index (400 MB at .com's size) and its names. Each goes at the next start,
+// unless a save or an import of its file still runs.
+TEST(RemoveUnfinishedSaves, EveryKeptFilesLeftoversGoAndOnlyThose)
+{
+    TTempFolder data;
+    std::filesystem::create_directories(data.File("zones"));
+    const struct
+    {
+        const char* file;
+        bool goes;
+    } cases[] = {
+        {"lists.jsonl.Ab12Cd", true},          {"watch.jsonl.Xy34Zw", true},
+        {"zones/zone.com.idx.Ab12Cd", true},   {"zones/zone.com.idx.new", true},
+        {"zones/zone.com.names.part", true},   {"zones/zone.com.dropped.txt.Qw12Er", true},
+        {"zones/zone.org.idx.Ab12Cd", false}, // its import runs
+        {"zones/zone.com.idx", false},         {"zones/zone.com.names", false},
+        {"zones/download.com.gz.part", false}, // a download the next try resumes
+        {"zones/notes.txt.Ab12Cd", false},     {"lists.jsonl", false},
+        {"other.jsonl.Ab12Cd", false},
+    };
+    for (const auto& c : cases)
+        WriteFile(data.File(c.file), "x");
+    const TZoneImportLock importing(data.File("zones/zone.org.idx"));
+    RemoveUnfinishedSaves(data.File(""));
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(data.File(c.file)), !c.goes) << c.file;
 }
 
 } // namespace
