@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "McpSchema.h"
 #include "ResultText.h"
 
 namespace {
@@ -136,7 +137,13 @@ void TMcpServer::Handle(const TJson& message, const TMcpSend& send)
                              {"title", tool.Title},
                              {"description", tool.Description},
                              {"inputSchema", tool.InputSchema()},
-                             {"outputSchema", tool.OutputSchema()}});
+                             {"outputSchema", tool.OutputSchema()},
+                             {"annotations",
+                              {{"title", tool.Title},
+                               {"readOnlyHint", tool.ReadOnly},
+                               {"destructiveHint", !tool.ReadOnly},
+                               {"idempotentHint", tool.ReadOnly},
+                               {"openWorldHint", tool.AsksRegistries}}}});
         send(Answer(id, {{"tools", std::move(tools)}}));
     } else if (method == "tools/call")
         CallTool(id, params, send);
@@ -196,14 +203,19 @@ void TMcpServer::CallTool(const TJson& id, const TJson& params, const TMcpSend& 
     const TJson arguments = params.value("arguments", TJson::object());
     if (!arguments.is_object())
         throw TInvalidParams("the arguments are an object");
+    // Arguments a tool does not take are the tool's error for the model to mend (MCP 2025-11-25),
+    // told before any is read, so that none costs more than its schema's bounds.
+    if (const std::optional<std::string> why = SchemaViolation(tool->InputSchema(), arguments)) {
+        send(Answer(id, ToolError("Invalid arguments: " + *why + ".")));
+        return;
+    }
     std::unique_ptr<TJob> job;
     std::optional<TJson> result;
     try {
         result = (this->*tool->Call)(arguments, job);
-    } catch (const TInvalidParams&) {
-        throw;
     } catch (const std::runtime_error& failure) {
-        // What the model can act on: a suffix not known, a file that cannot be read.
+        // What the model can act on: arguments that say nothing to ask, a suffix not known, a file
+        // that cannot be read.
         send(Answer(id, ToolError(failure.what())));
         return;
     }
@@ -271,7 +283,19 @@ void TMcpServer::EndJob()
     std::unique_ptr<TJob> job = std::move(FRunning);
     if (!job->Cancelled) {
         TJson structured = std::move(job->Extra);
-        structured["results"] = std::move(job->Results);
+        // How many of each grade, whatever rows are kept: a 5,000-domain answer need not be read to
+        // know how it went.
+        TJson summary = {
+            {"reserved", 0}, {"registered", 0}, {"premium", 0}, {"available", 0}, {"not-answered", 0}};
+        TJson kept = TJson::array();
+        for (TJson& row : job->Results) {
+            const std::string grade = row.value("grade", "not-answered");
+            summary[grade] = summary.value(grade, 0) + 1;
+            if (job->Only.empty() || std::find(job->Only.begin(), job->Only.end(), grade) != job->Only.end())
+                kept.push_back(std::move(row));
+        }
+        structured["summary"] = std::move(summary);
+        structured["results"] = std::move(kept);
         structured["stopped_by"] = job->StoppedBy;
         structured["skipped"] = job->Skipped;
         job->Send(Answer(job->Id, ToolResult(std::move(structured))));

@@ -71,6 +71,7 @@ class TMcpServer : public QObject, private TScanEvents
         std::vector<std::string> StoppedBy;
         bool Cancelled = false;
         TJson Extra = TJson::object(); // fields of the structured result the tool adds
+        std::vector<std::string> Only; // the grades of the rows answered; none: every row
     };
 
     struct TTool
@@ -82,6 +83,8 @@ class TMcpServer : public QObject, private TScanEvents
         TJson (*OutputSchema)();
         // Answers at once (a result), or queues a job and answers when it ends (none).
         std::optional<TJson> (TMcpServer::*Call)(const TJson& arguments, std::unique_ptr<TJob>& job);
+        bool ReadOnly;       // changes nothing of the user's (the watch list does)
+        bool AsksRegistries; // reaches beyond this machine: the registries and the DNS
     };
     static const std::vector<TTool>& Tools();
 

@@ -14,17 +14,28 @@
 #include "WatchList.h"
 
 namespace {
-TJson Strings(const char* description, std::size_t most = 0)
+// The longest domain a name server takes, and the most of a list an argument may hold: every
+// argument is bounded before a tool reads it.
+constexpr std::size_t LongestDomain = 253;
+constexpr std::size_t MostSuffixes = 100;
+
+TJson Strings(const char* description, std::size_t most, std::size_t longest = LongestDomain)
 {
-    TJson schema = {{"type", "array"}, {"items", {{"type", "string"}}}, {"description", description}};
-    if (most)
-        schema["maxItems"] = most;
-    return schema;
+    return {{"type", "array"},
+            {"items", {{"type", "string"}, {"maxLength", longest}}},
+            {"maxItems", most},
+            {"description", description}};
 }
 
-TJson Text(const char* description)
+// A list of texts in a tool's answer.
+TJson Said(const char* description)
 {
-    return {{"type", "string"}, {"description", description}};
+    return {{"type", "array"}, {"items", {{"type", "string"}}}, {"description", description}};
+}
+
+TJson Text(const char* description, std::size_t longest = LongestDomain)
+{
+    return {{"type", "string"}, {"maxLength", longest}, {"description", description}};
 }
 
 TJson TextOrNull()
@@ -58,9 +69,12 @@ TJson CheckedSchema(TJson extra = TJson::object())
 {
     TJson properties = {
         {"results", {{"type", "array"}, {"items", RowSchema()}}},
-        {"stopped_by",
-         Strings("why some domains were not asked: a registry's limit or daily budget, a stop")},
-        {"skipped", Strings("what was given but is no domain under a known suffix")}};
+        {"summary",
+         {{"type", "object"},
+          {"description", "how many domains of each grade were settled, whatever only keeps"},
+          {"additionalProperties", {{"type", "integer"}}}}},
+        {"stopped_by", Said("why some domains were not asked: a registry's limit or daily budget, a stop")},
+        {"skipped", Said("what was given but is no domain under a known suffix, or no name as typed")}};
     properties.update(extra);
     return {
         {"type", "object"}, {"properties", std::move(properties)}, {"required", {"results", "stopped_by"}}};
@@ -77,19 +91,29 @@ TJson Object(TJson properties, std::vector<std::string> required = {})
 
 TJson CheckDomainsInput()
 {
-    return Object({{"domains", Strings("whole domains, e.g. \"sunbird.io\"", TMcpServer::MaxDomainsPerCall)},
-                   {"names", Strings("names without a suffix, checked under every one of suffixes")},
-                   {"suffixes", Strings("for names: the suffixes, e.g. \".com\"; none: the user's")},
-                   {"dns_first",
-                    {{"type", "boolean"},
-                     {"description", "ask the DNS first, so delegated names cost no registry "
-                                     "question (default: the user's setting)"}}}});
+    return Object(
+        {{"domains", Strings("whole domains, e.g. \"sunbird.io\"", TMcpServer::MaxDomainsPerCall)},
+         {"names", Strings("names without a suffix, checked under every one of suffixes",
+                           TMcpServer::MaxDomainsPerCall)},
+         {"suffixes", Strings("for names: the suffixes, e.g. \".com\"; none: the user's", MostSuffixes)},
+         {"only",
+          {{"type", "array"},
+           {"items",
+            {{"type", "string"},
+             {"enum", {"reserved", "registered", "premium", "available", "not-answered"}}}},
+           {"maxItems", 5},
+           {"description", "the grades of the rows to answer with (the summary counts every one); "
+                           "none: every row"}}},
+         {"dns_first",
+          {{"type", "boolean"},
+           {"description", "ask the DNS first, so delegated names cost no registry "
+                           "question (default: the user's setting)"}}}});
 }
 
 TJson SearchNameInput()
 {
     return Object({{"name", Text("the name, as a user would type it")},
-                   {"suffixes", Strings("the suffixes; none: the user's favourites")}},
+                   {"suffixes", Strings("the suffixes; none: the user's favourites", MostSuffixes)}},
                   {"name"});
 }
 
@@ -101,11 +125,12 @@ TJson SearchNameOutput()
 TJson SuggestNamesInput()
 {
     return Object(
-        {{"words", Strings("the words the names are made from; \"a+b\" combines two lists")},
+        {{"words", Strings("the words the names are made from; \"a+b\" combines two lists", 20)},
          {"generators", Strings("affixes, combine, synonyms, hacks, mutations, patterns, inventions; "
-                                "none: every one")},
+                                "none: every one",
+                                7, 16)},
          {"count", {{"type", "integer"}, {"minimum", 1}, {"maximum", 1000}, {"default", 30}}},
-         {"suffixes", Strings("the suffixes the ideas are for; none: the user's")},
+         {"suffixes", Strings("the suffixes the ideas are for; none: the user's", MostSuffixes)},
          {"check", {{"type", "boolean"}, {"description", "check every idea too"}}}},
         {"words"});
 }
@@ -119,12 +144,14 @@ TJson SuggestNamesOutput()
                           {"generator", {{"type", "string"}}},
                           {"why", {{"type", "string"}}}}},
                         {"required", {"name", "generator", "why"}}};
-    return CheckedSchema({{"ideas", {{"type", "array"}, {"items", idea}}}, {"made", {{"type", "integer"}}}});
+    return CheckedSchema({{"ideas", {{"type", "array"}, {"items", idea}}},
+                          {"made", {{"type", "integer"}}},
+                          {"notes", Said("what was not made, and why (a pattern too big, no WordNet)")}});
 }
 
 TJson SuffixInfoInput()
 {
-    return Object({{"suffix", Text("e.g. \".io\" or \"co.uk\"")}}, {"suffix"});
+    return Object({{"suffix", Text("e.g. \".io\" or \"co.uk\"", 64)}}, {"suffix"});
 }
 
 TJson SuffixInfoOutput()
@@ -146,7 +173,7 @@ TJson SuffixInfoOutput()
 TJson WatchInput()
 {
     return Object({{"action", {{"type", "string"}, {"enum", {"add", "remove", "list"}}}},
-                   {"domains", Strings("for add and remove")}},
+                   {"domains", Strings("for add and remove", 1000)}},
                   {"action"});
 }
 
@@ -162,11 +189,11 @@ TJson WatchOutput()
                              {"drops_on", TextOrNull()},
                              {"history", {{"type", "array"}, {"items", state}}}}},
                            {"required", {"domain", "state"}}};
-    return {{"type", "object"},
-            {"properties",
-             {{"watched", {{"type", "array"}, {"items", watched}}},
-              {"refused", Strings("not watched, and why")}}},
-            {"required", {"watched"}}};
+    return {
+        {"type", "object"},
+        {"properties",
+         {{"watched", {{"type", "array"}, {"items", watched}}}, {"refused", Said("not watched, and why")}}},
+        {"required", {"watched"}}};
 }
 
 // The strings of arguments[key]; none when absent.
@@ -242,26 +269,26 @@ const std::vector<TMcpServer::TTool>& TMcpServer::Tools()
          "on: the cache, the DNS, the registry's WHOIS or RDAP. Give whole domains, or names with suffixes. "
          "Each registry is asked at its own pace within the user's daily budget; a domain a registry did not "
          "answer is not-answered, never available. Progress notifications carry each domain as it settles.",
-         CheckDomainsInput, [] { return CheckedSchema(); }, &TMcpServer::CheckDomains},
+         CheckDomainsInput, [] { return CheckedSchema(); }, &TMcpServer::CheckDomains, true, true},
         {"search_name", "Search a name",
          "A name under each of the user's favourite suffixes (or those given), as "
          "the program's instant search shows it.",
-         SearchNameInput, SearchNameOutput, &TMcpServer::SearchName},
+         SearchNameInput, SearchNameOutput, &TMcpServer::SearchName, true, true},
         {"suggest_names", "Suggest names",
          "Names made from words by the program's generators (affixes, combinations, synonyms, domain hacks, "
          "mutations, patterns, short inventions), best first, without those the user's cache knows taken; "
          "with "
          "check, every idea is checked as check_domains does.",
-         SuggestNamesInput, SuggestNamesOutput, &TMcpServer::SuggestNames},
+         SuggestNamesInput, SuggestNamesOutput, &TMcpServer::SuggestNames, true, true},
         {"suffix_info", "Suffix information",
          "The registry of a suffix, the services a name is put to in order, the spacing kept between "
          "questions "
          "and what is left of its daily budget.",
-         SuffixInfoInput, SuffixInfoOutput, &TMcpServer::SuffixInfo},
+         SuffixInfoInput, SuffixInfoOutput, &TMcpServer::SuffixInfo, true, false},
         {"watch", "Watch list",
          "Adds domains to the user's watch list, removes them, or lists them with their states and predicted "
          "drops; the program checks them once a day.",
-         WatchInput, WatchOutput, &TMcpServer::Watch},
+         WatchInput, WatchOutput, &TMcpServer::Watch, false, false},
     };
     return Table;
 }
@@ -269,6 +296,9 @@ const std::vector<TMcpServer::TTool>& TMcpServer::Tools()
 std::vector<std::string> TMcpServer::Suffixes(const TJson& arguments, const char* key,
                                               const std::vector<std::string>& defaults) const
 {
+    if (arguments.contains(key) && StringList(arguments, key).empty())
+        throw TInvalidParams(std::string(key) +
+                             " is empty: name at least one suffix, or leave it out for the user's");
     std::vector<std::string> suffixes;
     for (const std::string& given : arguments.contains(key) ? StringList(arguments, key) : defaults)
         if (std::string suffix = KnownSuffix(given, *FSession.Registries());
@@ -364,6 +394,7 @@ std::optional<TJson> TMcpServer::CheckDomains(const TJson& arguments, std::uniqu
             group = bySuffix.insert(bySuffix.end(), {split->second, {}});
         group->second.push_back(split->first);
     }
+    job->Only = StringList(arguments, "only");
     for (const auto& [suffix, group] : bySuffix)
         AddRuns(*job, group, {suffix}, dnsFirst);
     if (!names.empty())
@@ -426,13 +457,21 @@ std::optional<TJson> TMcpServer::SuggestNames(const TJson& arguments, std::uniqu
                          {"why", idea.Why}});
         bySuffix[idea.Suffix].push_back(idea.Name.AskedName());
     }
+    // A pattern too big to run, a generator without its data: said, never an empty answer alone.
+    if (list.Ideas.empty() && !list.Notes.empty()) {
+        std::string notes;
+        for (const std::string& note : list.Notes)
+            notes += (notes.empty() ? "" : "; ") + note;
+        throw std::runtime_error("No idea was made: " + notes);
+    }
     if (!Flag(arguments, "check", false))
         return TJson{{"ideas", std::move(ideas)},
                      {"made", list.Made},
+                     {"notes", list.Notes},
                      {"results", TJson::array()},
                      {"stopped_by", TJson::array()}};
     job = std::make_unique<TJob>();
-    job->Extra = {{"ideas", std::move(ideas)}, {"made", list.Made}};
+    job->Extra = {{"ideas", std::move(ideas)}, {"made", list.Made}, {"notes", list.Notes}};
     for (const auto& [suffix, names] : bySuffix)
         AddRuns(*job, names, suffix.empty() ? suffixes : std::vector{suffix}, FDefaults.Options.DnsFirst);
     return std::nullopt;

@@ -119,7 +119,44 @@ await test('every tool is listed with an input and an output schema', async () =
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, 'object', tool.name);
     assert.equal(tool.outputSchema.type, 'object', tool.name);
+    // Only the watch list changes what the user keeps.
+    assert.equal(tool.annotations.readOnlyHint, tool.name !== 'watch', tool.name);
   }
+});
+
+// Arguments a tool does not take were passed over (additionalProperties false was declared), a
+// 100 KB suffix held the server 16 s, an empty suffix list or a pattern too big answered nothing.
+// Each is the tool's error, for the model to mend (MCP 2025-11-25), told before any work is done.
+await test('arguments a tool does not take are its error, bounded before they are read', async () => {
+  const before = asked.length;
+  const cases = [
+    ['an unknown property', 'check_domains', { domains: ['alpha.com'], colour: 'red' }, /colour/],
+    ['a 100 KB suffix', 'suffix_info', { suffix: 'x'.repeat(100000) }, /longer than 64/],
+    ['no suffix at all', 'check_domains', { names: ['alpha'], suffixes: [] }, /suffixes is empty/],
+    ['a domain for a name', 'search_name', { name: 'alpha.com' }, /without its suffix/],
+    ['a pattern of 456,976 names', 'suggest_names', { words: ['\\l\\l\\l\\l'], generators: ['patterns'] }, /makes 456976/],
+    ['a count out of range', 'suggest_names', { words: ['sun'], count: 5000 }, /more than 1000/],
+  ];
+  for (const [what, name, args, says] of cases) {
+    const started = Date.now();
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, true, what);
+    assert.match(result.content[0].text, says, what);
+    assert.ok(Date.now() - started < 2000, `${what}: ${Date.now() - started} ms`);
+  }
+  const spaced = await client.callTool({ name: 'check_domains', arguments: { names: ['ca cb cc cd ce'], suffixes: ['.com'] } });
+  assert.deepEqual(spaced.structuredContent.results, [], 'one string is one name, never five');
+  assert.match(spaced.structuredContent.skipped[0], /cannot be asked as typed/);
+  assert.equal(asked.length, before, 'nothing asked');
+});
+
+// A 5,000-domain answer was 2.8 MB: the rows can be kept to some grades, and a summary counts all.
+await test('check_domains keeps the rows asked for and counts every grade', async () => {
+  const result = await client.callTool({ name: 'check_domains',
+                                         arguments: { domains: ['alpha.com', 'bravo.com'], only: ['available'] } });
+  assert.deepEqual(result.structuredContent.results.map((row) => `${row.domain} ${row.grade}`), ['alpha.com available']);
+  assert.equal(result.structuredContent.summary.available, 1);
+  assert.equal(result.structuredContent.summary.registered, 1);
 });
 
 await test('check_domains settles each domain with its evidence, as progress and as its result', async () => {
@@ -257,16 +294,19 @@ await test('malformed requests are answered with errors and the server stays up'
     ['no jsonrpc member', '{"id": 3, "method": "ping"}', -32600],
     ['unknown method', '{"jsonrpc": "2.0", "id": 4, "method": "frobnicate"}', -32601],
     ['unknown tool', call(5, 'frobnicate', {}), -32602],
-    ['wrong type', call(6, 'check_domains', { domains: 'alpha.com' }), -32602],
-    ['wrong item type', call(7, 'check_domains', { domains: [1, 2] }), -32602],
-    ['no arguments it needs', call(8, 'search_name', {}), -32602],
+    // A tool's arguments that break its schema are the tool's error (isError), not the protocol's.
+    ['wrong type', call(6, 'check_domains', { domains: 'alpha.com' }), null],
+    ['wrong item type', call(7, 'check_domains', { domains: [1, 2] }), null],
+    ['no arguments it needs', call(8, 'search_name', {}), null],
     ['a 10 MB request', call(9, 'check_domains', { domains: ['x'.repeat(10 * 1024 * 1024)] }), -32600],
   ];
   for (const [, line] of cases)
     server.stdin.write(line + '\n');
   let messages = await waitFor(cases.length);
   assert.equal(messages.length, cases.length);
-  cases.forEach(([what, , code], i) => assert.equal(messages[i].error?.code, code, what));
+  cases.forEach(([what, , code], i) =>
+    code === null ? assert.equal(messages[i].result?.isError, true, what)
+                  : assert.equal(messages[i].error?.code, code, what));
 
   // A hundred calls at once: the quick ones all answered, those that wait for the registries up to
   // the server's room, the rest refused.
