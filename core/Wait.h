@@ -66,6 +66,15 @@ inline constexpr const char* PaceFolder = "pace";
 class TPacer
 {
   public:
+    // The longest a wait a server asked for is believed from the shared file; the most turns
+    // ahead of now a file's turn is believed (processes queued at one server). Past them it is a
+    // stale or damaged file's, and no turn: a file never holds a process longer than that.
+    static constexpr std::chrono::minutes LongestHold{5};
+    static constexpr int MostTurnsAhead = 64;
+    // How long a turn waits for the shared file's lock before this pacer spaces alone: a process
+    // stuck holding it must not stall the others, nor a Stop.
+    static constexpr std::chrono::milliseconds LockWait{250};
+
     // folder empty: the questions of this pacer alone are spaced.
     explicit TPacer(std::filesystem::path folder = {}) : FFolder(std::move(folder)) {}
 
@@ -75,15 +84,23 @@ class TPacer
     // Holds server back until until (it asked for a wait): no pacer of the folder gives a turn
     // before it, in this process or another.
     void Hold(const std::string& server, TDeadline until);
+    // Why the pace could not be shared with the user's other processes (the folder cannot be made,
+    // a lock held too long), once: then this pacer spaced its questions alone. Empty otherwise.
+    std::string TakeTrouble();
 
   private:
     // The next turn of server by the shared file, taken; none where the file cannot be used.
-    std::optional<TDeadline> SharedTurn(const std::string& server, std::chrono::milliseconds spacing);
-    // The open file of server's turns, or -1; LockedFile locks it, for the caller to unlock.
+    std::optional<TDeadline> SharedTurn(const std::string& server, std::chrono::milliseconds spacing,
+                                        const TStopSignal* stop);
+    // The open file of server's turns, or -1; LockedFile locks it, for the caller to unlock, or
+    // gives -1 after LockWait (or a stop).
     int File(const std::string& server);
-    int LockedFile(const std::string& server);
+    int LockedFile(const std::string& server, const TStopSignal* stop);
+    void Trouble(std::string text);
 
     std::filesystem::path FFolder;
+    std::string FTrouble;
+    bool FToldTrouble = false;
     std::map<std::string, TWaitClock::time_point, std::less<>> FLast;
     std::map<std::string, TDescriptor, std::less<>>
         FFiles; // the shared turns, open; none where none could be

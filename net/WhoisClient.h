@@ -89,6 +89,8 @@ class TWhoisClient
     // Holds the server last asked back until until (it asked for a wait): no client sharing the
     // pace folder asks it before then.
     void Hold(TDeadline until) { pacer_.Hold(ServerName(hostName_, Port), until); }
+    // Why the pace could not be shared with the user's other processes, once; empty otherwise.
+    std::string TakePaceTrouble() { return pacer_.TakeTrouble(); }
     // Why the last query failed, as a WinSock number of the one error table; 0 when it did not.
     int32_t Error() const { return error_; }
 

@@ -62,6 +62,10 @@ TCheckResult TWhoisLookup::Check(std::string_view name, std::string_view suffix,
     double backOff = FirstBackOffSeconds;
     for (int limits = 1;; ++limits) {
         TCheckResult result = AskOnce(registry, asked, suffix, stop);
+        // Said once: the pace this process keeps alone is not seen by the user's other ones.
+        for (const std::string& trouble : {FClient.TakePaceTrouble(), FRdapPace.TakeTrouble()})
+            if (!trouble.empty())
+                Status(trouble);
         if (result.Verdict.Kind == TVerdictKind::Registered)
             PredictDrop(suffix, result.Signals, std::time(nullptr));
         if (result.Verdict.Kind != TVerdictKind::Limited)

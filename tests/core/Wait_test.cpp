@@ -1,12 +1,16 @@
 // A server's pace shared by the user's processes: their questions together keep its spacing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -72,6 +76,66 @@ TEST(Pacer, ATurnLeftFromBeforeARestartIsNoTurn)
     const auto before = TWaitClock::now();
     EXPECT_TRUE(pacer.Pace("whois.example", 1000, &stop));
     EXPECT_LT(TWaitClock::now() - before, 500ms);
+}
+
+// A turn in the shared file stalled every process silently: one written before a restart (the
+// clock it counts by starts again), one far ahead, a lock another process held, a folder that could
+// not be made. None holds a turn past what it believes; each that keeps a pacer alone is said.
+TEST(Pacer, NoSharedFileHoldsATurnLongerThanItIsBelieved)
+{
+    TTempFolder folder;
+    constexpr int SpacingMs = 50;
+    const auto record = [](const char* boot, TDeadline turn) {
+        std::string bytes(36, '\0');
+        std::memcpy(bytes.data(), boot, std::min<std::size_t>(36, std::strlen(boot)));
+        const std::int64_t count = turn.time_since_epoch().count(), none = 0;
+        bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+        bytes.append(reinterpret_cast<const char*>(&none), sizeof none);
+        return bytes;
+    };
+    std::string boot(36, '\0');
+    {
+        std::ifstream id("/proc/sys/kernel/random/boot_id");
+        id.read(boot.data(), 36);
+    }
+    const struct
+    {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"an old file's turn", "12345678"},
+        {"a turn of another boot", record("00000000-0000-0000-0000-000000000000", TWaitClock::now() + 5s)},
+        {"a turn ten minutes ahead", record(boot.c_str(), TWaitClock::now() + 10min)},
+    };
+    for (const auto& c : cases) {
+        WriteFile(folder.File("pace-whois.example"), c.file);
+        TPacer pacer(folder.File(""));
+        const auto before = TWaitClock::now();
+        EXPECT_TRUE(pacer.Pace("whois.example", SpacingMs, nullptr)) << c.what;
+        EXPECT_LT(TWaitClock::now() - before, 2 * std::chrono::milliseconds(SpacingMs)) << c.what;
+    }
+
+    // A lock held by another open file (another process, stuck): given up after LockWait, and said.
+    const int holder = ::open(folder.File("pace-whois.example").c_str(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    TPacer blocked(folder.File(""));
+    auto before = TWaitClock::now();
+    EXPECT_TRUE(blocked.Pace("whois.example", SpacingMs, nullptr));
+    EXPECT_LT(TWaitClock::now() - before, TPacer::LockWait + 200ms);
+    EXPECT_NE(blocked.TakeTrouble().find("does not let go"), std::string::npos);
+    EXPECT_EQ(blocked.TakeTrouble(), "") << "said once";
+    TStopSignal stop;
+    stop.Raise();
+    before = TWaitClock::now();
+    EXPECT_FALSE(TPacer(folder.File("")).Pace("whois.example", SpacingMs, &stop)) << "a Stop acts at once";
+    EXPECT_LT(TWaitClock::now() - before, 50ms);
+    ::close(holder);
+
+    // No folder can be made where a file is.
+    WriteFile(folder.File("blocker"), "");
+    TPacer alone(folder.File("blocker/pace"));
+    EXPECT_TRUE(alone.Pace("whois.example", SpacingMs, nullptr));
+    EXPECT_NE(alone.TakeTrouble().find("cannot be shared"), std::string::npos);
 }
 
 // A server that asked one process for a wait is waited out by the others, and by the process
