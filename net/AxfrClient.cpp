@@ -173,7 +173,16 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
     int soas = 0;
     std::string last;
     std::vector<unsigned char> message;
+    // A server that keeps sending messages without a record (nsd 4.6.1 does so after a very long
+    // TXT record) makes no progress: given up after a run of them, and whatever it sends, after
+    // MaxTransferTime in all.
+    int emptyInRow = 0;
+    const TDeadline giveUp = DeadlineIn(std::chrono::duration_cast<std::chrono::milliseconds>(MaxTransferTime));
     while (soas < 2) {
+        if (TWaitClock::now() >= giveUp)
+            Fail("the transfer took more than " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::minutes>(MaxTransferTime).count()) +
+                 " minutes");
         unsigned char length[2];
         if (!transfer.Read(length, 2))
             Fail("the server ended the transfer before its closing SOA record");
@@ -186,6 +195,9 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
             Fail(code == 5   ? "the server refuses to transfer " + apex
                  : code == 9 ? "the server is no authority for " + apex
                              : "the server answered with error " + std::to_string(code));
+        emptyInRow = Word(message, 6) == 0 ? emptyInRow + 1 : 0;
+        if (emptyInRow >= MaxEmptyMessages)
+            Fail("the server sent " + std::to_string(emptyInRow) + " messages in a row without a record");
         std::size_t at = 12;
         for (std::uint16_t question = 0; question < Word(message, 4); ++question) {
             ReadName(message, at);

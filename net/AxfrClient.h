@@ -2,6 +2,7 @@
 // names, as the zone file reader gives them, read as the messages come.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +17,11 @@
 // handing on the label of each name delegated one label below its apex, once for a run of NS records of one
 // owner. Throws std::runtime_error with why it could not (no connection, a refusal, a transfer cut
 // short or silent for waitMs, one that is no zone's); a stop ends it with a std::runtime_error too.
+// The longest a transfer may take in all (.com's zone would take far less), and the most messages
+// in a row without a record before the server is taken to make no progress.
+inline constexpr std::chrono::minutes MaxTransferTime{120};
+inline constexpr int MaxEmptyMessages = 1000;
+
 void TransferZone(const std::string& address, std::uint16_t port, std::string_view zone,
                   const std::function<void(std::string_view label)>& delegated,
                   const TStopSignal* stop = nullptr, int waitMs = 30000);

@@ -2,6 +2,7 @@
 // own, serving a generated zone of 100,000 delegations with transfers allowed to loopback, and a zone
 // it refuses to transfer. Skipped where nsd is not installed; CI installs it.
 #include "AxfrClient.h"
+#include "LoopbackListener.h"
 #include "ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
+
+#include <sys/socket.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -73,6 +77,45 @@ TEST(ZoneTransfer, TheIndexHoldsExactlyTheZonesDelegatedNames)
                  std::runtime_error)
         << "nothing listens there";
     fs::remove_all(folder);
+}
+
+// nsd 4.6.1 answers a zone holding a 28 KB TXT record with its SOA, then messages without a record,
+// for ever: the transfer never ended. A run of empty messages ends it.
+TEST(ZoneTransfer, AServerThatSendsNothingButEmptyMessagesIsGivenUp)
+{
+    TLoopbackListener listener;
+    std::thread server([&listener] {
+        const TDescriptor client = listener.Accept();
+        unsigned char query[512];
+        if (!client.Valid() || !listener.WaitReadable(client.Get()))
+            return;
+        const ssize_t got = ::recv(client.Get(), query, sizeof query, 0);
+        if (got < 14)
+            return;
+        // A reply with the zone's SOA, then replies without a record, each with the query's id.
+        const auto reply = [&](bool soa) {
+            std::vector<unsigned char> message = {query[2], query[3], 0x84, 0, 0, 0, 0, std::uint8_t(soa), 0, 0, 0, 0};
+            if (soa)
+                message.insert(message.end(), {4, 't', 'e', 's', 't', 0, 0, 6, 0, 1, 0, 0, 0, 60, 0, 22, 0, 0,
+                                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+            std::vector<unsigned char> framed = {std::uint8_t(message.size() >> 8), std::uint8_t(message.size())};
+            framed.insert(framed.end(), message.begin(), message.end());
+            return ::send(client.Get(), framed.data(), framed.size(), MSG_NOSIGNAL) == ssize_t(framed.size());
+        };
+        for (bool first = true; !listener.Stopped() && reply(first); first = false) {
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        TransferZone("127.0.0.1", listener.Port(), "test", [](std::string_view) {}, nullptr, 5000);
+        ADD_FAILURE() << "a transfer without progress ended as a whole one";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("messages in a row without a record"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    listener.Stop();
+    server.join();
 }
 
 } // namespace
