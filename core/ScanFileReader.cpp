@@ -1,6 +1,8 @@
 // Streaming line reader for scan files and cache files.
 #include "ScanFileReader.h"
 
+#include <utility>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -32,6 +34,8 @@ TScanFileReader::TScanFileReader(const std::string& fileName, TEnd end, const TS
     };
     if (::fstat(FFile, &status) == 0 && S_ISREG(status.st_mode))
         FOpenSize = std::size_t(status.st_size);
+    // Opened without waiting for a writer, so that a Stop still works: the first read waits.
+    FAwaitingWriter = ::fstat(FFile, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 TScanFileReader::TScanFileReader(std::string text, TInMemory)
@@ -70,6 +74,16 @@ bool TScanFileReader::FillBuffer()
     for (;;) {
         // What has arrived, not a whole block: a line typed or piped in is read when it comes.
         const ssize_t got = ::read(FFile, FBuffer.data(), FBuffer.size());
+        if (got == 0 && std::exchange(FAwaitingWriter, false)) {
+            // No writer yet (one that starts a second late found 0 names checked): waiting reads
+            // once one came, its lines or its end; a writer that came and went before is an end.
+            pollfd ready{FFile, POLLIN, 0};
+            if (WaitFor({&ready, 1}, TDeadline::max(), FStop) == TWaitResult::Stopped)
+                return false;
+            continue;
+        }
+        if (got > 0)
+            FAwaitingWriter = false;
         if (got >= 0) {
             FEnd = std::size_t(got);
             if (FRead == 0 && FEndMark == EndOfFileMark)

@@ -87,4 +87,6 @@ class TScanFileReader
     char FEndMark;                        // byte 26, or a line end's byte, which never ends the file
     std::size_t FRead = 0;                // bytes read so far
     std::optional<std::size_t> FOpenSize; // of a regular file, when it was opened
+    // A named pipe whose writer has not come yet reads as ended: it is waited for, once.
+    bool FAwaitingWriter = false;
 };

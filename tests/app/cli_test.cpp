@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -306,20 +307,41 @@ TEST_F(CliTest, StandardInputIsCheckedAsItsLinesArrive)
     EXPECT_NE(process.readAllStandardOutput().indexOf("charlie.com"), -1);
 }
 
-TEST_F(CliTest, ASourceThatWouldBlockOrNeverEndIsNotWaitedFor)
+TEST_F(CliTest, ANamedPipeIsWaitedForAndADeviceThatNeverEndsIsRefused)
 {
-    // A FIFO whose writer has gone: the open blocked for ever, deaf to signals.
+    // A FIFO whose writer starts a second late: 0 names were checked, status 0.
     const QString fifo = Folder.filePath("words.fifo");
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const TRun gone = Run({fifo});
-    EXPECT_EQ(gone.Status, 0) << gone.Err;
-    EXPECT_EQ(gone.Out, "");
+    std::thread late([&fifo] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int file = ::open(fifo.toLocal8Bit().constData(), O_WRONLY);
+        if (file >= 0) {
+            (void)!::write(file, "alpha bravo\n", 12);
+            ::close(file);
+        }
+    });
+    const TRun waited = Run({fifo});
+    late.join();
+    EXPECT_EQ(waited.Status, 0) << waited.Err;
+    EXPECT_EQ(waited.Out, "available     alpha.com\nregistered    bravo.com\n");
+
+    // One nobody writes to is waited for (the open blocked for ever, deaf to signals, before), and
+    // SIGTERM ends the wait at once.
+    QProcess waiting;
+    Prepare(waiting, {fifo});
+    ASSERT_TRUE(waiting.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(waiting.state(), QProcess::Running);
+    ::kill(pid_t(waiting.processId()), SIGTERM);
+    ASSERT_TRUE(waiting.waitForFinished(2000));
+    EXPECT_EQ(waiting.exitCode(), 130);
 
     // A device that never ends is refused, as the window refuses it.
+    const std::size_t asked = Server.Received().size();
     const TRun zero = Run({"/dev/zero"});
     EXPECT_EQ(zero.Status, 2);
     EXPECT_NE(zero.Err.find("/dev/zero: it is a device"), std::string::npos) << zero.Err;
-    EXPECT_TRUE(Server.Received().empty());
+    EXPECT_EQ(Server.Received().size(), asked);
 }
 
 // On a full disk the output was left empty, and the check ended as if all had gone well.
