@@ -121,7 +121,6 @@ TAppCoreSetup CoreSetup(TNsResolverFactory resolver)
     TAppCoreSetup setup;
     setup.SuffixSources = TSuffixSources{};
     setup.MakeNsResolver = std::move(resolver);
-    setup.Agent = Agent;
     return setup;
 }
 

@@ -12,9 +12,6 @@
 
 #include "AppCore.h"
 
-// What the command line asks web servers as.
-inline constexpr const char* Agent = "Sollentra/2.16 (sollentra-cli)";
-
 std::string Local(const QString& text);
 // Says why on standard error, with where help is; the status to exit with.
 int Usage(const std::string& why);

@@ -5,6 +5,7 @@
 
 #include "McpSchema.h"
 #include "ResultText.h"
+#include "Version.h"
 
 namespace {
 // JSON-RPC's error codes.
@@ -163,7 +164,7 @@ TJson TMcpServer::Initialize(const TJson& params)
             version = spoken;
     return {{"protocolVersion", version},
             {"capabilities", {{"tools", {{"listChanged", false}}}, {"logging", TJson::object()}}},
-            {"serverInfo", {{"name", "sollentra"}, {"title", "Sollentra"}, {"version", "2.16"}}},
+            {"serverInfo", {{"name", "sollentra"}, {"title", "Sollentra"}, {"version", ProgramVersion}}},
             {"instructions",
              "Checks whether Internet domain names are registered, asking the cache, the DNS and then each "
              "registry at its own pace and within the user's daily budgets. A verdict is registered, "

@@ -72,7 +72,7 @@ int UpdateSuffixes(const QCommandLineParser& parser)
     const std::string address = parser.isSet("bootstrap-url") ? Local(parser.value("bootstrap-url"))
                                                               : TSuffixSources{}.BootstrapAddress;
     std::string why;
-    const std::optional<std::string> body = Download(address, MaxBootstrapBytes, Agent, why);
+    const std::optional<std::string> body = Download(address, MaxBootstrapBytes, why);
     if (!body) {
         std::cerr << "sollentra-cli: the suffix list could not be updated: " << why
                   << ". The list in use stays.\n";

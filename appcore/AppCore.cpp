@@ -58,7 +58,7 @@ TSessionSetup SessionSetup(TAppCoreSetup& setup, const QString& dataFolder, cons
         session.Stages.push_back(DnsStage(setup.MakeNsResolver, ParkingServices(programData)));
         session.DelegationCheck = DelegationCheck(setup.MakeNsResolver);
     }
-    session.FetchPage = PageTextFetcher(setup.Agent);
+    session.FetchPage = PageTextFetcher();
     session.CacheFolder = Utf8(dataFolder);
     // From the workers' threads: the drain runs on the core's.
     session.Wake = [core] {

@@ -39,8 +39,6 @@ struct TAppCoreSetup
     TNsResolverFactory MakeNsResolver;
     // Stages a run's names pass before the DNS and their registry, in order.
     std::vector<TStageFactory> Stages;
-    // What a run's web sources are asked for as.
-    std::string Agent = "Sollentra/2.16";
     // Where the caches, the budgets, the pace and the bootstrap are kept; empty: the user's data
     // folder.
     QString DataFolder;

@@ -14,11 +14,10 @@ namespace {
 constexpr int StopLookMs = 50;
 } // namespace
 
-std::optional<std::string> Download(const std::string& url, std::int64_t maxBytes, const std::string& agent,
-                                    std::string& why, const TStopSignal* stop)
+std::optional<std::string> Download(const std::string& url, std::int64_t maxBytes, std::string& why,
+                                    const TStopSignal* stop)
 {
     THttpGrabber grabber;
-    grabber.Agent = agent;
     grabber.Url = url;
     grabber.MaxBodyBytes = maxBytes;
     std::optional<std::string> body;
@@ -49,12 +48,12 @@ std::optional<std::string> Download(const std::string& url, std::int64_t maxByte
     return body;
 }
 
-TPageFetcher PageTextFetcher(std::string agent)
+TPageFetcher PageTextFetcher()
 {
-    return [agent = std::move(agent)](const std::string& address, const TStopSignal& stop) {
+    return [](const std::string& address, const TStopSignal& stop) {
         std::string why;
         const std::optional<std::string> page =
-            Download(address, THttpGrabber::DefaultMaxBodyBytes, agent, why, &stop);
+            Download(address, THttpGrabber::DefaultMaxBodyBytes, why, &stop);
         if (!page && !stop.Raised())
             throw std::runtime_error("The web page " + address + " could not be loaded: " + why + ".");
         return page ? ConvertPageToText(*page) : std::string();

@@ -12,8 +12,8 @@ class TStopSignal;
 
 // The body at url, through the grabber and a loop of the calling thread's own; none with why when
 // it could not be had, or when stop came first ("stopped").
-std::optional<std::string> Download(const std::string& url, std::int64_t maxBytes, const std::string& agent,
-                                    std::string& why, const TStopSignal* stop = nullptr);
+std::optional<std::string> Download(const std::string& url, std::int64_t maxBytes, std::string& why,
+                                    const TStopSignal* stop = nullptr);
 
-// How a run reads a web page named as a source: its words as text, asked for as agent.
-TPageFetcher PageTextFetcher(std::string agent);
+// How a run reads a web page named as a source: its words as text.
+TPageFetcher PageTextFetcher();

@@ -12,27 +12,12 @@
 
 #include <poll.h>
 
+#include "CurlRequest.h"
 #include "Wait.h"
 #include "Wordings.h"
 #include "myutils.h"
 
 namespace {
-struct TEasyCleanup
-{
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct TMultiCleanup
-{
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct TListCleanup
-{
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using TEasy = std::unique_ptr<CURL, TEasyCleanup>;
-using TMulti = std::unique_ptr<CURLM, TMultiCleanup>;
-using THeaders = std::unique_ptr<curl_slist, TListCleanup>;
-
 // Keeps an easy handle in a multi handle for one transfer.
 class TTransfer
 {
@@ -46,12 +31,6 @@ class TTransfer
     CURLM* FMulti;
     CURL* FEasy;
 };
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // "https://rdap.example:8443" of an address: where a reply came from.
 std::string_view Origin(std::string_view url)
@@ -244,12 +223,6 @@ std::string RdapDomainUrl(std::string_view base, std::string_view asked)
 }
 
 namespace {
-bool IsLoopback(std::string_view url)
-{
-    return url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/") ||
-           url.starts_with("http://localhost:") || url.starts_with("http://localhost/");
-}
-
 // The sockets libcurl wants waited on, and when it wants to be called anyway.
 struct TCurlWaits
 {
@@ -276,27 +249,24 @@ int OnTimer(CURLM*, long timeoutMs, void* waits)
 
 TRdapClient::TReply TRdapClient::Get(const std::string& url, const TStopSignal* stop)
 {
-    InitCurlOnce();
     TReply reply;
-    const TEasy easy(curl_easy_init());
-    const TMulti multi(curl_multi_init());
-    const THeaders headers(curl_slist_append(nullptr, "Accept: application/rdap+json, application/json"));
+    const TCurlEasy easy = NewRequest();
+    const TCurlMulti multi(curl_multi_init());
+    const TCurlList headers(curl_slist_append(nullptr, "Accept: application/rdap+json, application/json"));
     if (!easy || !multi || !headers) {
         reply.Error = "cannot start an HTTP request";
         return reply;
     }
     CURL* handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // Registries and redirectors move questions on (RFC 7480), up to five times, and never from
-    // https to plain http; a loopback test service alone may redirect over http.
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, IsLoopback(url) ? "http,https" : "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(MaxRedirects));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeoutMs));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(TotalTimeoutMs));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // https to plain http; a service the user names over http is asked over http.
+    TRequestRules rules;
+    rules.PlainHttp = true;
+    rules.MaxRedirects = MaxRedirects;
+    rules.ConnectTimeoutMs = ConnectTimeoutMs;
+    rules.TotalTimeoutMs = TotalTimeoutMs;
+    SetUpRequest(handle, url, rules);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
 

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "Version.h"
+
 class QLabel;
 class QKeyEvent;
 class QPushButton;
@@ -30,7 +32,7 @@ class TAboutBox : public QDialog
     Q_OBJECT
 
   public:
-    static constexpr const char* VersionNumber = "2.16";
+    static constexpr const char* VersionNumber = ProgramVersion;
     static constexpr const char* Year = "2001";
 
     // Opens an address; false when it could not. An empty opener brings back the desktop's.

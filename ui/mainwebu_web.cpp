@@ -18,7 +18,6 @@ void TMainForm::CreateGrabbers()
 {
     hget = new THttpGrabber(this);
     hget->setObjectName(QStringLiteral("hget"));
-    hget->Agent = "Sollentra/2.16 (" + MakerWebAddress() + ")";
     hget->FileName = Bytes(FDataFolder + QLatin1Char('/') + QLatin1String(ScanFileTxt));
     hget->OutputMode = TOutputMode::omFile;
     hget->OnDoneFile = [this](THttpGrabber&, int32_t, const std::string&, int32_t, const std::string&) {
@@ -30,7 +29,6 @@ void TMainForm::CreateGrabbers()
 
     HGetUpd = new THttpGrabber(this);
     HGetUpd->setObjectName(QStringLiteral("HGetUpd"));
-    HGetUpd->Agent = MakerWebAddress();
     // A version file is a line or two; anything longer is no version file.
     HGetUpd->MaxBodyBytes = MaxVersionFileBytes;
     HGetUpd->OnDoneStream = [this](THttpGrabber&, int32_t, const std::string& stream, int32_t,
@@ -114,7 +112,6 @@ void TMainForm::StartUpdateCheck()
     if (FUpdateCheckStarted)
         return;
     FUpdateCheckStarted = true;
-    HGetUpd->Agent = MakerWebAddress() + " Sollentra update check";
     HGetUpd->Url = FVersionFileAddress;
     HGetUpd->Start(0);
 }

@@ -12,20 +12,11 @@
 #include <mutex>
 #include <string_view>
 
+#include "CurlRequest.h"
 #include "SafeFile.h"
 #include "Wait.h"
 
 namespace {
-struct TEasyCleanup
-{
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct TListCleanup
-{
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using TEasy = std::unique_ptr<CURL, TEasyCleanup>;
-using THeaders = std::unique_ptr<curl_slist, TListCleanup>;
 
 constexpr long MaxRedirects = 5;
 // A reply of the service other than a zone is small.
@@ -96,26 +87,19 @@ class TRequest
 {
   public:
     TRequest(const TCzdsService& service, const std::string& url, const TStopSignal* stop)
-        : FEasy(curl_easy_init()), FProgress{stop, nullptr, 0}
+        : FEasy(NewRequest()), FProgress{stop, nullptr, 0}
     {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         if (!FEasy)
             throw TCzdsError("Cannot start an HTTP request");
         CURL* handle = FEasy.get();
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        // The zone files are handed out through redirects; the account's token goes to the
-        // service's own host alone (libcurl drops it on a move to another host).
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 30L);
-        // A download of gigabytes has no time limit, but one that stalls for a minute fails.
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, "Sollentra");
+        // Over https alone. The zone files are handed out through redirects; the account's token
+        // goes to the service's own host alone (libcurl drops it on a move to another host). A
+        // download of gigabytes has no time limit, but one that stalls for a minute fails.
+        TRequestRules rules;
+        rules.MaxRedirects = MaxRedirects;
+        rules.ConnectTimeoutMs = 30000;
+        rules.LowSpeedSeconds = 60;
+        SetUpRequest(handle, url, rules);
         if (!service.CaFile.empty())
             curl_easy_setopt(handle, CURLOPT_CAINFO, service.CaFile.c_str());
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Take);
@@ -149,8 +133,8 @@ class TRequest
     }
 
   private:
-    TEasy FEasy;
-    THeaders FHeaders;
+    TCurlEasy FEasy;
+    TCurlList FHeaders;
     TSink FSink;
     TProgress FProgress;
 };

@@ -11,27 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include "CurlRequest.h"
 #include "myutils.h"
 
 namespace {
-struct TEasyCleanup
-{
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct TMultiCleanup
-{
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-using TEasy = std::unique_ptr<CURL, TEasyCleanup>;
-using TMulti = std::unique_ptr<CURLM, TMultiCleanup>;
-
 constexpr int PollSliceMs = 50;
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 int32_t Clamped(int64_t value)
 {
@@ -53,7 +37,7 @@ std::pair<std::string, std::string> SplitUrl(std::string_view url)
 class THttpGrabThread
 {
   public:
-    THttpGrabThread(THttpGrabber& grabber, TRequestInfos info, TEasy easy)
+    THttpGrabThread(THttpGrabber& grabber, TRequestInfos info, TCurlEasy easy)
         : Info(std::move(info)), FGrabber(grabber), FEasy(std::move(easy)),
           FMaxBodyBytes(grabber.MaxBodyBytes)
     {
@@ -111,7 +95,7 @@ class THttpGrabThread
     static int Prerequest(void* self, char*, char*, int, int);
 
     THttpGrabber& FGrabber;
-    TEasy FEasy;
+    TCurlEasy FEasy;
     const int64_t FMaxBodyBytes; // copied at the start: the grabber's may change meanwhile
     std::mutex FMutex;
     std::condition_variable FWake;
@@ -264,7 +248,7 @@ void THttpGrabThread::Run()
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     Raise(FGrabber.OnResolvingName);
 
-    const TMulti multi(curl_multi_init());
+    const TCurlMulti multi(curl_multi_init());
     CURLcode result = CURLE_FAILED_INIT;
     if (multi) {
         curl_multi_add_handle(multi.get(), easy);
@@ -310,10 +294,7 @@ void THttpGrabThread::Run()
         &FGrabber, [grabber = &FGrabber, this] { grabber->ThreadDone(this); }, Qt::QueuedConnection);
 }
 
-THttpGrabber::THttpGrabber(QObject* parent) : QObject(parent)
-{
-    InitCurlOnce();
-}
+THttpGrabber::THttpGrabber(QObject* parent) : QObject(parent) {}
 
 THttpGrabber::~THttpGrabber()
 {
@@ -332,7 +313,7 @@ void THttpGrabber::Cancel()
 void THttpGrabber::Start(int32_t UserData)
 {
     TRequestInfos info{Url, OutputMode, -1, this, UserData};
-    TEasy easy(curl_easy_init());
+    TCurlEasy easy = NewRequest();
     if (!easy) {
         if (OnError)
             OnError(*this, UserData, info.Url, "Cannot start a download");
@@ -343,22 +324,20 @@ void THttpGrabber::Start(int32_t UserData)
     const auto [server, object] = SplitUrl(secure ? std::string_view(Url).substr(8) : std::string_view(Url));
     const std::string address = std::string(secure ? "https://" : "http://") + server + "/" + object;
     CURL* handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, Agent.c_str());
+    // A page the user names may be plain http, and move there.
+    TRequestRules rules;
+    rules.PlainHttp = true;
+    rules.PlainRedirects = true;
+    rules.MaxRedirects = MaxRedirects;
+    rules.ConnectTimeoutMs = ConnectTimeoutMs;
+    rules.LowSpeedSeconds = LowSpeedSeconds;
+    SetUpRequest(handle, address, rules);
     if (!Referer.empty())
         curl_easy_setopt(handle, CURLOPT_REFERER, Referer.c_str());
     if (!UserName.empty())
         curl_easy_setopt(handle, CURLOPT_USERNAME, UserName.c_str());
     if (!Password.empty())
         curl_easy_setopt(handle, CURLOPT_PASSWORD, Password.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
 
     auto thread = std::make_unique<THttpGrabThread>(*this, std::move(info), std::move(easy));
     THttpGrabThread* worker = thread.get();

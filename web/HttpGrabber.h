@@ -75,7 +75,6 @@ class THttpGrabber : public QObject
     explicit THttpGrabber(QObject* parent = nullptr);
     ~THttpGrabber() override;
 
-    std::string Agent = "THttpGrabber";
     std::string Url;
     std::string Referer;
     std::string Password;

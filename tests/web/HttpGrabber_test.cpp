@@ -1,7 +1,10 @@
 // The grabber against a loopback HTTP server: the events in order, the body in both output modes,
 // cancelling, redirects, every way a download fails, and a grabber destroyed mid-download.
+#include "CzdsClient.h"
 #include "HttpGrabber.h"
 #include "HttpTestServer.h"
+#include "RdapClient.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
@@ -300,3 +304,36 @@ TEST_F(HttpGrabber, ADestroyedGrabberCancelsItsDownloads)
 }
 
 } // namespace
+
+// RDAP questions went out with no User-Agent, the zone service's with "Sollentra", the pages' with
+// "Sollentra/2.16 (…)": every request now names the program and its version, one way.
+TEST_F(HttpGrabber, EveryRequestNamesTheProgramAndItsVersion)
+{
+    THttpTestServer server({THttpTestServer::Reply(200, R"({"accessToken":"t"})")});
+    const std::string expected = std::string("User-Agent: ") + UserAgent;
+    const struct
+    {
+        const char* what;
+        std::function<void()> ask;
+    } requests[] = {
+        {"a web page", [&] { Fetch(server.Base() + "page.htm"); }},
+        {"an RDAP question", [&] { TRdapClient().Get(server.Base() + "domain/a.com"); }},
+        {"the zone service",
+         [&] {
+             TCzdsService service;
+             service.SignIn = server.Base() + "api/authenticate";
+             try {
+                 TCzdsClient(service).SignIn({"user", "password"});
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& request : requests) {
+        const std::size_t before = server.Requests().size();
+        request.ask();
+        ASSERT_EQ(server.Requests().size(), before + 1) << request.what;
+        EXPECT_NE(server.Requests().back().find(expected), std::string::npos)
+            << request.what << ": " << server.Requests().back();
+    }
+    EXPECT_NE(std::string(UserAgent).find(ProgramVersion), std::string::npos);
+}
