@@ -113,6 +113,8 @@ constexpr TWordingRule NicMx[] = {
 constexpr TWordingRule NotFoundColon[] = {
     {Available, Line, "Not found: NAME"},
     {Available, Field, "query_status|220 Available"},
+    // Released soon, but not yet: still registered (docs.internetnz.nz/whois, read 2026-12).
+    {Registered, Field, "query_status|210 PendingRelease"},
     {Limited, Field, "query_status|440 Request Denied"},
     {Failed, Line, "Server can't process your request"},
     {Registered, Field, "Domain Name|NAME"},

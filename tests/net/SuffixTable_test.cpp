@@ -238,6 +238,9 @@ TEST(WorldWordings, EachRegistryIsReadByItsOwnWords)
          Reserved},
         {"Not found: NAME", "not-found-colon", "Not found: spare.co.nz\r\n", "spare.co.nz", Available},
         {"Not found: another name", "not-found-colon", "Not found: other.ie\r\n", "spare.ie", NotAnswered},
+        // Not answered, without a reason, before.
+        {".nz pending release", "not-found-colon", "domain_name: held.nz\nquery_status: 210 PendingRelease\n",
+         "held.nz", Registered},
         {"a refusal is no verdict", "not-found-colon", "Server can't process your request.\n", "a.so",
          NotAnswered},
         {"Guernsey taken, name below its label", "guernsey",
