@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include <poll.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +23,20 @@ std::string Local(const QString& text)
 int Usage(const std::string& why)
 {
     std::cerr << "sollentra-cli: " << why << "\nTry 'sollentra-cli --help' for more information.\n";
+    return CliBadInput;
+}
+
+int FinishOutput()
+{
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout)
+        return 0;
+    const int error = errno;
+    // A reader gone leaves the pipe's write end in error, whatever errno a buffered write left.
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (error == EPIPE || (::poll(&out, 1, 0) == 1 && (out.revents & POLLERR)))
+        return CliPipeClosed;
+    std::cerr << "sollentra-cli: cannot write the standard output: " << std::strerror(error) << '\n';
     return CliBadInput;
 }
 

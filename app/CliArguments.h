@@ -15,6 +15,9 @@
 std::string Local(const QString& text);
 // Says why on standard error, with where help is; the status to exit with.
 int Usage(const std::string& why);
+// What was written to standard output is flushed: 0 when all went out, 141 when its reader went
+// away (| head), 2 with the reason said when it could not be written (a full device).
+int FinishOutput();
 void Warn(const std::vector<std::string>& warnings);
 // Why an open source, or the file at path, is none to read words from; empty when it is one.
 std::string SourceProblem(int file);

@@ -123,6 +123,5 @@ int Ideas(const QCommandLineParser& parser, const QStringList& words)
         else
             std::cout << name << '\t' << idea.Generator << '\t' << idea.Why << '\n';
     }
-    std::cout.flush();
-    return std::cout ? 0 : CliBadInput;
+    return FinishOutput();
 }

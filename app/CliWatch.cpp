@@ -32,7 +32,7 @@ int List(const TWatchList& list)
             std::cout << ", expected to drop " << DropsOn(watched.Signals);
         std::cout << '\n';
     }
-    return 0;
+    return FinishOutput();
 }
 
 // Asks every due domain of list, each registry at its pace and within its budget, and prints
@@ -137,7 +137,7 @@ int Watch(const QCommandLineParser& parser, QStringList arguments)
         const std::string calendar = DropCalendar(list.Watched(), std::time(nullptr));
         if (arguments.isEmpty() || arguments[0] == "-") {
             std::cout << calendar;
-            return 0;
+            return FinishOutput();
         }
         try {
             ReplaceFile(

@@ -161,7 +161,7 @@ int Status(TAppCore& core)
     }
     if (!any)
         std::cout << "No zone is imported: sollentra-cli zone import SUFFIX FILE imports one.\n";
-    return 0;
+    return FinishOutput();
 }
 
 // Keeps the account of ICANN's zone service read from standard input: the username, then the

@@ -18,6 +18,7 @@
 #include "AppCore.h"
 #include "CliArguments.h"
 #include "CliCheck.h"
+#include "CliCommands.h"
 #include "CliIdeas.h"
 #include "CliMcp.h"
 #include "CliWatch.h"
@@ -29,6 +30,7 @@
 #include "ScanFileReader.h"
 #include "SuffixTable.h"
 #include "TypedName.h"
+#include "Version.h"
 #include "WhoisLookup.h"
 #include "lookupw.h"
 
@@ -42,11 +44,22 @@ int ListSuffixes(const QCommandLineParser& parser)
     LoadServers(core, warnings);
     Warn(warnings);
     const TWhoisServerTable& table = *core.Session().Registries();
-    const std::string filter = parser.value("filter").toLower().toStdString();
+    std::string filter = parser.value("filter").toLower().toStdString();
+    if (filter.starts_with('.'))
+        filter.erase(0, 1);
+    // A suffix one of whose labels (or whose whole text) starts with the filter: "uk" is .uk's and
+    // .co.uk's, not fukushima.jp's.
+    const auto matches = [&filter](const std::string& suffix) {
+        for (std::size_t at = 0; at != std::string::npos && at < suffix.size();) {
+            if (suffix.compare(at + 1, filter.size(), filter) == 0)
+                return true;
+            at = suffix.find('.', at + 1);
+        }
+        return false;
+    };
     for (const std::string& suffix : OfferedSuffixes(table)) {
         const std::string shown = ToUnicode(suffix);
-        if (!filter.empty() && shown.find(filter) == std::string::npos &&
-            suffix.find(filter) == std::string::npos)
+        if (!filter.empty() && !matches(suffix) && !matches(shown))
             continue;
         // Every service a name of the suffix is put to, in the order the lookup tries them.
         const TWhoisServer& row = table.at(suffix);
@@ -61,7 +74,7 @@ int ListSuffixes(const QCommandLineParser& parser)
         padded.resize(std::max<std::size_t>(padded.size() + 2, 20), ' ');
         std::cout << padded << service << '\n';
     }
-    return 0;
+    return FinishOutput();
 }
 
 int UpdateSuffixes(const QCommandLineParser& parser)
@@ -283,98 +296,61 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Sollentra");
-    QCoreApplication::setApplicationVersion("2.16");
+    QCoreApplication::setApplicationVersion(ProgramVersion);
     std::signal(SIGPIPE, SIG_IGN);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Finds unregistered domain names: checks the words of files, web pages or standard input, or typed "
-        "names, at the registry of each suffix.\n\n"
-        "Commands:\n"
-        "  check [OPTIONS] [FILE|URL|-]...  check every word under every suffix\n"
-        "  search [OPTIONS] NAME...         each name under every favourite suffix, the DNS first\n"
-        "  ideas [OPTIONS] WORD...          name ideas made from the words, best first\n"
-        "  watch add|remove DOMAIN...       watch domains for a drop or a registration\n"
-        "  watch list                       the watched domains and their states\n"
-        "  watch check                      ask the watched domains that are due; 3 when one changed\n"
-        "  watch calendar [FILE]            the predicted drops as an iCalendar file\n"
-        "  mcp [--http ADDRESS:PORT]        serve the checks to an AI assistant (Model Context Protocol) "
-        "over standard input and output, or HTTP\n"
-        "  zone import SUFFIX FILE          index a zone file (gzip or plain): its names cost no question\n"
-        "  zone transfer SUFFIX HOST[:PORT] index a zone by zone transfer (AXFR) from its server\n"
-        "  zone update SUFFIX               transfer the zone of a registry that allows anyone to\n"
-        "  zone status                      the zones imported, and how old they are\n"
-        "  suffixes [--filter TEXT]         list the suffixes known, with their service\n"
-        "  update-suffixes                  fetch IANA's list of RDAP services\n\n"
-        "Exit status: 0 every domain settled (watch check: nothing changed), 1 some not answered, 2 bad "
-        "usage, unreadable input or an "
-        "output that cannot be written, 3 a watched domain changed, 130 interrupted, 141 standard output "
-        "closed by its reader.");
+    parser.setApplicationDescription(QString::fromStdString(
+        "Finds unregistered domain names: checks the words of files, web pages or standard "
+        "input, or typed names, at the registry of each suffix.\n\n" +
+        CommandsHelp() +
+        "\nExit status: 0 every domain settled (watch check: nothing changed), 1 some not "
+        "answered, 2 bad usage, unreadable input or an output that cannot be written, 3 a "
+        "watched domain changed, 130 interrupted, 141 standard output closed by its reader."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("command",
-                                 "check, search, ideas, watch, mcp, zone, suffixes or update-suffixes");
-    parser.addOptions({
-        {{"s", "suffix"},
-         "Suffixes to check under, comma-separated (default: the window's scan suffixes, else .com; for "
-         "search, the favourite suffixes).",
-         "LIST"},
-        {{"n", "name"},
-         "Check TEXT (a name without its suffix) as the quick search does; * stands for each letter a to z. "
-         "Repeatable.",
-         "TEXT"},
-        {"suggest", "With --name: also the suggested names made from it."},
-        {"min", "Shortest name checked (default 4).", "N"},
-        {"max", "Longest name checked (default 10).", "N"},
-        {"strip-numbers", "Take digits out of the words (of this and --keep-numbers, the last holds)."},
-        {"keep-numbers", "Keep digits in the words."},
-        {"strip-hashes", "Take hyphens out of the words (of this and --keep-hashes, the last holds)."},
-        {"keep-hashes", "Keep hyphens in the words."},
-        {"ignore", "Take PHRASE out of every name (see --ignore-way). Repeatable.", "PHRASE"},
-        {"ignore-way", "Where --ignore phrases are taken from: begin, end or anywhere.", "WAY"},
-        {"no-dns", "Ask every name at its registry, not the DNS first."},
-        {"dns-server", "Ask this DNS server (address[:port]) instead of the system's.", "ADDRESS"},
-        {"no-cache", "Neither read nor write the cache of names found taken."},
-        {"over-budget", "Check even when a registry's daily questions left may not suffice."},
-        {"recheck", "Ask even the names the cache holds as taken."},
-        {"only", "Write only the domains that are available, registered or not-answered.", "VERDICT"},
-        {{"f", "format"}, "text, csv, json or jsonl (default text).", "FORMAT", "text"},
-        {{"o", "output"}, "Write to FILE, which appears only when whole.", "FILE"},
-        {"filter", "suffixes: only those containing TEXT.", "TEXT"},
-        {"bootstrap-url", "update-suffixes: fetch from this address instead of IANA's.", "URL"},
-        {"ideas", "check: the words given are seeds; check the name ideas made from them."},
-        {{"g", "generator"},
-         "ideas, check --ideas: the generators to run, comma-separated (default: all): affixes, combine, "
-         "synonyms, "
-         "hacks, mutations, patterns, inventions.",
-         "LIST"},
-        {"count", "ideas, check --ideas: how many of the best ideas (default 50).", "N"},
-        {"seed", "ideas: the seed of the invented names; the same seed makes the same names (default 1).",
-         "N"},
-        {"with", "ideas: combine the words with the words of FILE.", "FILE"},
-        {"yes", "ideas: run a pattern that makes more than 100000 names; zone: import a zone that drops over "
-                "half the index."},
-        {"http",
-         "mcp: serve Streamable HTTP at ADDRESS:PORT (loopback only unless --listen-any; port 0 picks one) "
-         "instead of standard input and output; every request needs the bearer token kept in the data "
-         "folder's mcp-token.",
-         "ADDRESS:PORT"},
-        {"listen-any", "mcp: let --http listen on an address other than loopback."},
-    });
+    parser.addPositionalArgument("command", QString::fromStdString(CommandNames()));
+    parser.addOptions(QList<QCommandLineOption>(CliOptions().begin(), CliOptions().end()));
     if (!parser.parse(QCoreApplication::arguments()))
         return Usage(Local(parser.errorText()));
-    if (parser.isSet("help")) {
-        std::cout << Local(parser.helpText());
-        return 0;
+    QStringList arguments = parser.positionalArguments();
+    const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    // "help COMMAND [ACTION]" is "COMMAND [ACTION] --help".
+    const bool help = parser.isSet("help") || command == "help";
+    // "help --help" is help's own.
+    QString named = command != "help"                             ? command
+                    : arguments.isEmpty() && parser.isSet("help") ? QStringLiteral("help")
+                                                                  : arguments.value(0);
+    QString action = command == "help" ? arguments.value(1) : arguments.value(0);
+    if (!HasActions(named))
+        action.clear();
+    const TCliCommand* row = FindCliCommand(named, action);
+    if (help) {
+        if (named.isEmpty())
+            std::cout << Local(parser.helpText());
+        else if (row)
+            std::cout << CommandHelp(*row);
+        else if (HasActions(named) && action.isEmpty()) {
+            for (const TCliCommand& each : CliCommands())
+                if (each.Name.starts_with(named.toStdString() + ' '))
+                    std::cout << CommandHelp(each) << '\n';
+        } else
+            return Usage("no command " + Local(named + (action.isEmpty() ? "" : " " + action)) +
+                         "; there are " + CommandNames());
+        return FinishOutput();
     }
     if (parser.isSet("version")) {
-        std::cout << "sollentra-cli 2.16\n";
-        return 0;
+        std::cout << "sollentra-cli " << ProgramVersion << '\n';
+        return FinishOutput();
     }
-    QStringList arguments = parser.positionalArguments();
-    if (arguments.isEmpty())
-        return Usage("name a command: check, search, ideas, watch, mcp, suffixes or update-suffixes");
-    const QString command = arguments.takeFirst();
+    if (command.isEmpty())
+        return Usage("name a command: " + CommandNames());
+    if (!row && !HasActions(command))
+        return Usage("unknown command " + Local(command) + "; there are " + CommandNames());
+    // An option another command takes is refused, not passed over ("ideas --filter xyz").
+    if (row)
+        if (const std::optional<std::string> foreign = ForeignOption(parser, *row))
+            return Usage(*foreign);
     if (command == "check" || command == "search")
         return Check(parser, arguments, command == "search");
     if (command == "ideas")
@@ -389,7 +365,5 @@ int main(int argc, char* argv[])
         return Usage(Local(command) + " takes no arguments: " + Local(arguments.join(' ')));
     if (command == "suffixes")
         return ListSuffixes(parser);
-    if (command == "update-suffixes")
-        return UpdateSuffixes(parser);
-    return Usage("unknown command " + Local(command));
+    return UpdateSuffixes(parser);
 }

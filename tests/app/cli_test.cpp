@@ -16,12 +16,14 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "CliCommands.h"
 #include "FullFolder.h"
 #include "HttpTestServer.h"
 #include "WhoisTestServer.h"
@@ -696,4 +698,91 @@ TEST_F(CliTest, TheAgentServersTokenFileIsTheUsersAlone)
     EXPECT_EQ(token.size(), 65u) << "a new token in place of the empty one";
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(10000));
+}
+
+// The commands' help, their refusals of other commands' options and the man page and completion all
+// follow one table: --help left out zone and four of its actions, search --help printed the global
+// help, help search was refused, ideas --filter xyz passed silently.
+TEST_F(CliTest, EveryCommandFollowsTheOneTable)
+{
+    const TRun global = Run({"--help"}, {}, {});
+    EXPECT_EQ(global.Status, 0);
+    std::string manPage, completion;
+    {
+        std::ifstream man(SOLLENTRA_SOURCE "/app/sollentra-cli.1"),
+            bash(SOLLENTRA_SOURCE "/app/sollentra-cli.bash");
+        manPage.assign(std::istreambuf_iterator<char>(man), std::istreambuf_iterator<char>());
+        completion.assign(std::istreambuf_iterator<char>(bash), std::istreambuf_iterator<char>());
+    }
+    for (const TCliCommand& row : CliCommands()) {
+        const std::string name(row.Name);
+        EXPECT_NE(global.Out.find("  " + name), std::string::npos) << name << " in --help";
+        const QStringList words = QString::fromStdString(name).split(' ');
+        const TRun own = Run(words + QStringList{"--help"}, {}, {});
+        EXPECT_EQ(own.Status, 0) << name;
+        EXPECT_TRUE(own.Out.starts_with("Usage: sollentra-cli " + name)) << own.Out;
+        for (const std::string_view option : row.Options)
+            EXPECT_NE(own.Out.find("--" + std::string(option)), std::string::npos) << name << " --" << option;
+        EXPECT_EQ(Run(QStringList{"help"} + words, {}, {}).Out, own.Out) << "help " << name;
+        for (const QString& word : words)
+            EXPECT_NE(completion.find(word.toStdString()), std::string::npos)
+                << word.toStdString() << " in the completion";
+        const std::string action = words.size() > 1 ? words[1].toStdString() : name;
+        EXPECT_NE(manPage.find(action), std::string::npos) << name << " in the man page";
+        for (const std::string_view option : row.Options) {
+            EXPECT_NE(completion.find("--" + std::string(option)), std::string::npos) << "--" << option;
+            EXPECT_NE(manPage.find("\\-\\-" + std::string(option)), std::string::npos) << "--" << option;
+        }
+    }
+    const struct
+    {
+        QStringList arguments;
+        const char* says;
+    } refused[] = {
+        {{"ideas", "--filter", "xyz", "sun"}, "--filter is no option of ideas"},
+        {{"suffixes", "--format", "json"}, "--format is no option of suffixes"},
+        {{"watch", "list", "--only", "available"}, "--only is no option of watch list"},
+        {{"frobnicate"}, "unknown command frobnicate; there are check, search, ideas, watch, mcp, zone"},
+        {{}, "name a command: check, search, ideas, watch, mcp, zone, suffixes or update-suffixes"},
+        {{"help", "frobnicate"}, "no command frobnicate"},
+    };
+    for (const auto& c : refused) {
+        const TRun run = Run(c.arguments, {}, {});
+        EXPECT_EQ(run.Status, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_NE(run.Err.find(c.says), std::string::npos) << run.Err;
+    }
+
+    // suffixes --filter uk matched fukushima.jp: a label begins with it, or the suffix itself.
+    const TRun uk = Run({"suffixes", "--filter", "uk"}, {}, {});
+    EXPECT_EQ(uk.Status, 0);
+    EXPECT_NE(uk.Out.find(".co.uk "), std::string::npos) << uk.Out.substr(0, 500);
+    EXPECT_EQ(uk.Out.find("fukushima"), std::string::npos);
+}
+
+// A full device or a reader that went away: every command that writes says so in its status.
+TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsWithItsStatus)
+{
+    for (const QStringList& command :
+         {QStringList{"suffixes"}, QStringList{"--help"}, QStringList{"zone", "status"},
+          QStringList{"watch", "list"}, QStringList{"ideas", "sun", "--count", "50"}}) {
+        QProcess process;
+        process.setStandardOutputFile("/dev/full");
+        Prepare(process, command, {});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        if (command[0] == "watch" || command[0] == "zone") // these may write nothing at all to a full device
+            EXPECT_NE(process.exitCode(), 1) << command.join(' ').toStdString();
+        else
+            EXPECT_EQ(process.exitCode(), 2) << command.join(' ').toStdString();
+    }
+    // ideas … | head -1 ended with 2 in six runs of ten, never 141.
+    QProcess piped;
+    piped.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    // 17,576 ideas, more than a pipe holds: the reader leaves while they are written.
+    piped.start("bash",
+                {"-c", QString("XDG_CONFIG_HOME=%1 XDG_DATA_HOME=%1/data %2 ideas '\\l\\l\\l' --count 20000 "
+                               "--generator patterns --max 3 --min 3 | head -c 1 >/dev/null; "
+                               "echo ${PIPESTATUS[0]}")
+                           .arg(Folder.path(), SOLLENTRA_CLI)});
+    ASSERT_TRUE(piped.waitForFinished(20000));
+    EXPECT_EQ(QString::fromLocal8Bit(piped.readAllStandardOutput()).trimmed().toStdString(), "141");
 }
