@@ -89,6 +89,19 @@ class CliTest : public testing::Test
                 process.readAllStandardError().toStdString()};
     }
 
+    // The agent server over HTTP on a loopback port of its choosing, started in server; the port, or
+    // 0 when it did not say it serves.
+    int StartAgentServer(QProcess& server)
+    {
+        server.setReadChannel(QProcess::StandardError);
+        Prepare(server, {"--no-dns", "--http", "127.0.0.1:0"}, {"mcp"});
+        std::string said;
+        while (said.find("/mcp with") == std::string::npos && server.waitForReadyRead(10000))
+            said += server.readAllStandardError().toStdString();
+        const std::size_t at = said.find("serving MCP at http://127.0.0.1:");
+        return at == std::string::npos ? 0 : std::stoi(said.substr(at + 32));
+    }
+
     QTemporaryDir Folder;
     TWhoisTestServer Server{{TWhoisTestServer::Answer(Taken)}};
 };
@@ -636,14 +649,8 @@ std::string Exchange(int port, const std::string& bytes)
 TEST_F(CliTest, TheAgentServerOverHttpAnswersAnyBytesAndStaysUp)
 {
     QProcess server;
-    server.setReadChannel(QProcess::StandardError);
-    Prepare(server, {"--no-dns", "--http", "127.0.0.1:0"}, {"mcp"});
-    std::string said;
-    while (said.find("/mcp with") == std::string::npos && server.waitForReadyRead(10000))
-        said += server.readAllStandardError().toStdString();
-    const std::size_t at = said.find("http://127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << said;
-    const int port = std::stoi(said.substr(at + 17));
+    const int port = StartAgentServer(server);
+    ASSERT_NE(port, 0);
     const std::string token = ReadFile(Folder.filePath("data/Sollentra/mcp-token"));
     const std::string bearer = "Authorization: Bearer " + token.substr(0, token.find('\n')) + "\r\n";
     const std::string big(5 * 1024 * 1024, 'x');
@@ -688,12 +695,7 @@ TEST_F(CliTest, TheAgentServersTokenFileIsTheUsersAlone)
     WriteFile("data/Sollentra/mcp-token", "");
     ::chmod(tokenFile.toLocal8Bit().constData(), 0600);
     QProcess server;
-    server.setReadChannel(QProcess::StandardError);
-    Prepare(server, {"--no-dns", "--http", "127.0.0.1:0"}, {"mcp"});
-    std::string said;
-    while (said.find("/mcp with") == std::string::npos && server.waitForReadyRead(10000))
-        said += server.readAllStandardError().toStdString();
-    EXPECT_NE(said.find("serving MCP at"), std::string::npos) << said;
+    EXPECT_NE(StartAgentServer(server), 0);
     const std::string token = ReadFile(tokenFile);
     EXPECT_EQ(token.size(), 65u) << "a new token in place of the empty one";
     server.terminate();
