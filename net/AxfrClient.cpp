@@ -177,7 +177,8 @@ void TransferZone(const std::string& address, std::uint16_t port, std::string_vi
     // TXT record) makes no progress: given up after a run of them, and whatever it sends, after
     // MaxTransferTime in all.
     int emptyInRow = 0;
-    const TDeadline giveUp = DeadlineIn(std::chrono::duration_cast<std::chrono::milliseconds>(MaxTransferTime));
+    const TDeadline giveUp =
+        DeadlineIn(std::chrono::duration_cast<std::chrono::milliseconds>(MaxTransferTime));
     while (soas < 2) {
         if (TWaitClock::now() >= giveUp)
             Fail("the transfer took more than " +

@@ -94,11 +94,14 @@ TEST(ZoneTransfer, AServerThatSendsNothingButEmptyMessagesIsGivenUp)
             return;
         // A reply with the zone's SOA, then replies without a record, each with the query's id.
         const auto reply = [&](bool soa) {
-            std::vector<unsigned char> message = {query[2], query[3], 0x84, 0, 0, 0, 0, std::uint8_t(soa), 0, 0, 0, 0};
+            std::vector<unsigned char> message = {query[2], query[3],          0x84, 0, 0, 0,
+                                                  0,        std::uint8_t(soa), 0,    0, 0, 0};
             if (soa)
-                message.insert(message.end(), {4, 't', 'e', 's', 't', 0, 0, 6, 0, 1, 0, 0, 0, 60, 0, 22, 0, 0,
-                                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
-            std::vector<unsigned char> framed = {std::uint8_t(message.size() >> 8), std::uint8_t(message.size())};
+                message.insert(message.end(),
+                               {4, 't', 'e', 's', 't', 0, 0, 6, 0,  1,  0,  0,  0,  60, 0,  22, 0,  0,  1,
+                                2, 3,   4,   5,   6,   7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+            std::vector<unsigned char> framed = {std::uint8_t(message.size() >> 8),
+                                                 std::uint8_t(message.size())};
             framed.insert(framed.end(), message.begin(), message.end());
             return ::send(client.Get(), framed.data(), framed.size(), MSG_NOSIGNAL) == ssize_t(framed.size());
         };
@@ -107,7 +110,8 @@ TEST(ZoneTransfer, AServerThatSendsNothingButEmptyMessagesIsGivenUp)
     });
     const auto start = std::chrono::steady_clock::now();
     try {
-        TransferZone("127.0.0.1", listener.Port(), "test", [](std::string_view) {}, nullptr, 5000);
+        TransferZone(
+            "127.0.0.1", listener.Port(), "test", [](std::string_view) {}, nullptr, 5000);
         ADD_FAILURE() << "a transfer without progress ended as a whole one";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("messages in a row without a record"), std::string::npos)
