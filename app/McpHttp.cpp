@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,8 +25,8 @@ constexpr std::size_t MaxHeaderBytes = 64 * 1024;
 // how long an answered client's last bytes are waited for. A client that drips or idles past them is
 // hung up on.
 constexpr std::chrono::seconds HeadWait{10}, RequestWait{30}, DrainWait{2};
-// Connections at once: beyond them a new one is closed at once, so that idle clients cannot take
-// the process's every descriptor.
+// Connections at once: beyond them the oldest that has not sent its request is hung up on, so that
+// idle clients can neither take the process's every descriptor nor keep others out.
 constexpr std::size_t MaxConnections = 256;
 // After the process ran out of descriptors, accepting rests this long rather than spinning.
 constexpr int AcceptRestMs = 100;
@@ -155,18 +156,34 @@ void TMcpHttpTransport::Accept()
 {
     for (;;) {
         const int fd = ::accept4(FListener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors, the listener stays readable: rest, rather than spin on it.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        const bool outOfDescriptors =
+            fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
+        // Full, by our count or the system's: the client that has sent least of a request the longest
+        // gives way, so that idle clients cannot keep out one that asks.
+        if (outOfDescriptors || FConnections.size() >= MaxConnections) {
+            const auto oldest =
+                std::min_element(FConnections.begin(), FConnections.end(), [](const auto& a, const auto& b) {
+                    return std::pair(a.second->Served, a.second->Expires) <
+                           std::pair(b.second->Served, b.second->Expires);
+                });
+            const bool room = oldest != FConnections.end() && !oldest->second->Served;
+            if (room)
+                Close(oldest->first);
+            if (outOfDescriptors && room)
+                continue; // accepted again, into the room made
+            if (outOfDescriptors) {
+                // Nobody to give way: the listener stays readable, so accepting rests rather than spins.
                 FAccepting->setEnabled(false);
                 QTimer::singleShot(AcceptRestMs, this, [this] { FAccepting->setEnabled(true); });
+                return;
             }
+            if (!room) {
+                ::close(fd);
+                continue;
+            }
+        }
+        if (fd < 0)
             return;
-        }
-        if (FConnections.size() >= MaxConnections) {
-            ::close(fd);
-            continue;
-        }
         auto connection = std::make_shared<TConnection>();
         connection->Fd = fd;
         connection->Expires = TClock::now() + HeadWait;

@@ -18,12 +18,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "CliCommands.h"
+#include "Descriptor.h"
 #include "FullFolder.h"
 #include "HttpTestServer.h"
 #include "WhoisTestServer.h"
@@ -89,11 +91,16 @@ class CliTest : public testing::Test
                 process.readAllStandardError().toStdString()};
     }
 
-    // The agent server over HTTP on a loopback port of its choosing, started in server; the port, or
-    // 0 when it did not say it serves.
-    int StartAgentServer(QProcess& server)
+    // The agent server over HTTP on a loopback port of its choosing, started in server, with at most
+    // descriptors open files where given; the port, or 0 when it did not say it serves.
+    int StartAgentServer(QProcess& server, int descriptors = 0)
     {
         server.setReadChannel(QProcess::StandardError);
+        if (descriptors)
+            server.setChildProcessModifier([descriptors] {
+                const rlimit limit{rlim_t(descriptors), rlim_t(descriptors)};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
         Prepare(server, {"--no-dns", "--http", "127.0.0.1:0"}, {"mcp"});
         std::string said;
         while (said.find("/mcp with") == std::string::npos && server.waitForReadyRead(10000))
@@ -649,7 +656,7 @@ std::string Exchange(int port, const std::string& bytes)
 TEST_F(CliTest, TheAgentServerOverHttpAnswersAnyBytesAndStaysUp)
 {
     QProcess server;
-    const int port = StartAgentServer(server);
+    const int port = StartAgentServer(server, 128);
     ASSERT_NE(port, 0);
     const std::string token = ReadFile(Folder.filePath("data/Sollentra/mcp-token"));
     const std::string bearer = "Authorization: Bearer " + token.substr(0, token.find('\n')) + "\r\n";
@@ -677,6 +684,27 @@ TEST_F(CliTest, TheAgentServerOverHttpAnswersAnyBytesAndStaysUp)
         EXPECT_TRUE(answer.starts_with(c.status)) << c.what << ": " << answer.substr(0, 80);
         EXPECT_EQ(server.state(), QProcess::Running) << c.what;
     }
+
+    // 1,100 idle connections at a desktop's 1,024 descriptors made it spin on a failing accept and
+    // serve nobody: past its room, or the system's, the idle ones give way, and a client that asks is
+    // answered.
+    std::vector<TDescriptor> idle;
+    for (int i = 0; i < 400; ++i) {
+        TDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            idle.push_back(std::move(socket));
+    }
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const std::string answer =
+        Exchange(port, "POST /mcp HTTP/1.1\r\n" + bearer +
+                           "Content-Type: application/json\r\nAccept: application/json, "
+                           "text/event-stream\r\nContent-Length: " +
+                           std::to_string(ping.size()) + "\r\n\r\n" + ping);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 80);
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(10000));
 }
