@@ -89,7 +89,8 @@ double PeakMegabytes()
     return 0;
 }
 
-// A first import when first, else one compared with the zone imported before.
+// A first import when first, else one compared with the zone imported before (confirmed: the smaller
+// zone over the bigger drops most of its names).
 double Import(const std::filesystem::path& folder, std::size_t names, bool first = true)
 {
     const std::string zone = (folder / "com.zone.gz").string();
@@ -99,7 +100,7 @@ double Import(const std::filesystem::path& folder, std::size_t names, bool first
         std::filesystem::remove(folder / "zone.com.names");
     }
     const auto start = Clock::now();
-    ImportZoneFile(zone, ".com", (folder / "zone.com.idx").string());
+    ImportZoneFile(zone, ".com", (folder / "zone.com.idx").string(), {}, nullptr, {}, true);
     const double seconds = Seconds(Clock::now() - start);
     std::filesystem::remove(zone);
     return seconds;

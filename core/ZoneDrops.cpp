@@ -22,11 +22,11 @@ constexpr std::size_t Batch = 1 << 16;
 
 // Writes to fileName, a line each and once, the names of namesFile the index lacks (every one
 // without an index); returns how many. A name whose NS records stand apart in its zone is in the
-// names file twice: the missing ones, few beside the zone, are kept to tell a repeat.
+// names file twice: the missing ones' hashes, few beside the zone, are kept to tell a repeat.
 std::uint64_t WriteMissing(const std::string& namesFile, const TZoneIndex* index, const std::string& fileName)
 {
     std::uint64_t missing = 0;
-    std::unordered_set<std::string> told;
+    std::unordered_set<std::uint64_t> told;
     ReplaceFile(
         fileName,
         [&](std::FILE* file) {
@@ -39,7 +39,7 @@ std::uint64_t WriteMissing(const std::string& namesFile, const TZoneIndex* index
                     index->ContainsMany(views, std::span(found.get(), views.size()));
                 std::string lines;
                 for (std::size_t i = 0; i < views.size(); ++i)
-                    if ((!index || !found[i]) && told.emplace(views[i]).second) {
+                    if ((!index || !found[i]) && told.insert(ZoneHash(views[i])).second) {
                         lines.append(views[i]).push_back('\n');
                         ++missing;
                     }
